@@ -62,10 +62,12 @@ QString companyLookupStatement(const QString& shortName)
            QLatin1String("'");
 }
 
-bool storesAmounts(const QString& companyCode)
+bool storesAmounts(QAnyStringView companyCode)
 {
-    return companyCode == QLatin1String("135021000000") || companyCode == QLatin1String("135021020000") ||
-           companyCode == QLatin1String("135021230000");
+    for (const char* code : {"135021000000", "135021020000", "135021230000"})
+        if (QAnyStringView::equal(companyCode, QLatin1String(code)))
+            return true;
+    return false;
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)

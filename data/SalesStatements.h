@@ -3,6 +3,7 @@
 // placed between single quotes with every quote doubled; link names are
 // checked before they become part of a statement.
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QString>
 
@@ -32,8 +33,9 @@ QString ownCompanyStatement(const QString& companyCode);
 /// Code and database link of the company with this short name.
 QString companyLookupStatement(const QString& shortName);
 
-/// The three companies whose sales view stores amounts and tax.
-bool storesAmounts(const QString& companyCode);
+/// The three companies whose sales view stores amounts and tax; codes compare
+/// exactly (case and padding matter).
+bool storesAmounts(QAnyStringView companyCode);
 
 /// The per-product summary of the company's sales from `start` to `end`,
 /// both days included; dates are written yyyy-MM-dd whatever the locale.

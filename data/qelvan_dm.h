@@ -2,6 +2,7 @@
 // The data module: the plug-in's two queries and the data source that feeds
 // the summary grid, plus the host's parameter block.
 
+#include "db/DataSource.h"
 #include "db/Query.h"
 
 #include <QObject>

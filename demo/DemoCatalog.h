@@ -107,11 +107,4 @@ inline constexpr std::string_view kUnlinkedCompanyCode = "135021060000";
 inline constexpr std::string_view kCancellingProductCode = "10980001";
 inline constexpr std::string_view kUnnamedProductCode = "10990001";
 
-/// The codes whose sales are read from the view that stores amounts and tax
-/// (XSVXSFP0); every other company's from the unit-price view (XSVGJFP0).
-inline constexpr bool storesAmounts(std::string_view code)
-{
-    return code == "135021000000" || code == "135021020000" || code == "135021230000";
-}
-
 } // namespace qelvan::demo

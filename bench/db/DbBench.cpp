@@ -4,10 +4,10 @@
 
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
-#include "DemoStatements.h"
-#include "SqliteConnection.h"
+#include "SalesStatements.h"
 
 #include "db/OracleDialect.h"
+#include "db/SqliteHandle.h"
 
 #include <qelvan/backends.h>
 
@@ -57,13 +57,16 @@ struct NativeRow {
 };
 
 // Runs a native statement to the end, reading every value as the layer does.
-Totals runNative(SqliteStatement& statement)
+Totals runNative(sqlite3_stmt* statement)
 {
+    using qelvan::db::columnText;
     std::vector<NativeRow> rows;
-    while (statement.step())
-        rows.push_back({statement.text(0), statement.number(1), statement.number(2), statement.number(3),
-                        statement.number(4), statement.number(5), statement.text(6)});
-    statement.reset();
+    while (qelvan::db::step(statement))
+        rows.push_back({columnText(statement, 0), sqlite3_column_double(statement, 1),
+                        sqlite3_column_double(statement, 2), sqlite3_column_double(statement, 3),
+                        sqlite3_column_double(statement, 4), sqlite3_column_double(statement, 5),
+                        columnText(statement, 6)});
+    sqlite3_reset(statement);
     Totals totals;
     totals.rows = rows.size();
     for (const NativeRow& row : rows) {
@@ -125,12 +128,12 @@ struct Range {
     QDate end;
 };
 
-void printPlan(SqliteConnection& connection, const std::string& statement, const char* title)
+void printPlan(sqlite3* connection, const std::string& statement, const char* title)
 {
-    SqliteStatement plan = connection.prepare("EXPLAIN QUERY PLAN " + statement);
+    const qelvan::db::StatementHandle plan = qelvan::db::prepare(connection, "EXPLAIN QUERY PLAN " + statement);
     std::printf("    %s:\n", title);
-    while (plan.step())
-        std::printf("      %s\n", plan.text(3).c_str());
+    while (qelvan::db::step(plan.get()))
+        std::printf("      %s\n", qelvan::db::columnText(plan.get(), 3).c_str());
 }
 
 } // namespace
@@ -180,11 +183,12 @@ int main(int argc, char** argv)
 
         // The native side: the same files, attached under plain names, with
         // the date functions only for the full-scan baseline.
-        SqliteConnection native(host, SqliteConnection::Mode::ReadOnly);
-        qelvan::db::registerOracleFunctions(native.handle());
+        const qelvan::db::ConnectionHandle connection = qelvan::db::openConnection(host, SQLITE_OPEN_READONLY);
+        sqlite3* native = connection.get();
+        qelvan::db::registerOracleFunctions(native);
         for (const DemoLink& link : kDemoLinks)
-            native.exec("ATTACH 'file:" + wanted.outDir + "/" + std::string(link.fileName) + "?mode=ro' AS "
-                        + std::string(link.name));
+            qelvan::db::execute(native, "ATTACH 'file:" + wanted.outDir + "/" + std::string(link.fileName)
+                                            + "?mode=ro' AS " + std::string(link.name));
 
         const Company companies[] = {
             {"A", "135021020000", "LNK1"},
@@ -201,17 +205,22 @@ int main(int argc, char** argv)
         std::printf("%-4s %-20s %-6s %-23s %5s %10s %10s %7s\n", "stmt", "company", "range", "days", "rows", "layer",
                     "native", "ratio");
         for (const Company& company : companies) {
-            const bool amounts = storesAmounts(company.code);
+            const bool amounts = qelvan::sales::storesAmounts(QUtf8StringView(company.code));
             double monthLayer = 0;
             std::string monthStatement;
             for (const Range& range : ranges) {
                 const std::string start = iso(range.start);
                 const std::string last = iso(range.end);
-                const std::string statement = summaryStatement(company.code, company.link, start, last);
-                SqliteStatement nativeQuery = native.prepare(handWritten(amounts, std::string(company.link)));
-                nativeQuery.bind(1, company.code);
-                nativeQuery.bind(2, start);
-                nativeQuery.bind(3, iso(range.end.addDays(1)));
+                const std::string statement =
+                    qelvan::sales::summaryStatement(QUtf8StringView(company.code).toString(),
+                                                    QUtf8StringView(company.link).toString(), range.start, range.end)
+                        .toStdString();
+                const qelvan::db::StatementHandle nativeHandle =
+                    qelvan::db::prepare(native, handWritten(amounts, std::string(company.link)));
+                sqlite3_stmt* nativeQuery = nativeHandle.get();
+                qelvan::db::bindText(nativeQuery, 1, company.code);
+                qelvan::db::bindText(nativeQuery, 2, start);
+                qelvan::db::bindText(nativeQuery, 3, iso(range.end.addDays(1)));
 
                 // Warm up both (attachments, page cache), and check they agree.
                 const Totals viaLayer = totalsOf(layer->execute(statement));
@@ -250,10 +259,10 @@ int main(int argc, char** argv)
                 + std::string(company.link);
             const std::string local = std::string(company.link) + (amounts ? ".XSVXSFP0" : ".XSVGJFP0");
             const std::string fullScan = replaceAll(monthStatement, remote + " A,", local + " A NOT INDEXED,");
-            SqliteStatement scan = native.prepare(fullScan);
+            const qelvan::db::StatementHandle scan = qelvan::db::prepare(native, fullScan);
             std::vector<double> scanTimes;
             for (int run = 0; run < std::max(3, runs / 3); ++run)
-                scanTimes.push_back(milliseconds([&] { runNative(scan); }));
+                scanTimes.push_back(milliseconds([&] { runNative(scan.get()); }));
             const double scanMs = median(scanTimes);
             const double speedUp = scanMs / monthLayer;
             allMet = allMet && speedUp >= 10;

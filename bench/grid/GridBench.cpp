@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 
+#include "db/DataSource.h"
 #include "db/Query.h"
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"

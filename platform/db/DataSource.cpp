@@ -1,3 +1,5 @@
+#include "db/DataSource.h"
+
 #include "db/Query.h"
 
 namespace qelvan::db {

@@ -3,8 +3,6 @@
 namespace qelvan::db {
 
 namespace {
-// One per process: the library is shared so that the entry and the hosts
-// reach the same pointer.
 Session* g_defaultSession = nullptr;
 } // namespace
 

@@ -69,14 +69,8 @@ bool onlyTrailingNoise(const char* p, const char* end)
 
 EmbeddedDatabase::EmbeddedDatabase(const std::string& path, bool readOnly)
 {
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI
-                      | SQLITE_OPEN_NOMUTEX;
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-    m_connection.reset(raw);
-    if (rc != SQLITE_OK)
-        throw DatabaseError("Cannot open database '" + path + "': "
-                            + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    m_connection = openConnection(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX);
+    sqlite3* raw = m_connection.get();
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, 2000);
     if (const int frc = registerOracleFunctions(raw))

@@ -1,7 +1,8 @@
 #pragma once
 // A query over the default session: statement lines, open/close, a current
 // row, fields read by name, and persistent field definitions that bind by
-// column name when the query opens.
+// column name when the query opens. Data-aware controls reach it through a
+// DataSource (db/DataSource.h).
 
 #include <qelvan/session.h>
 
@@ -16,8 +17,8 @@ namespace qelvan::db {
 
 /// The session queries resolve their database names through. The entry sets
 /// it to the host's session; it is not owned here.
-QELVAN_EXPORT void setDefaultSession(Session* session);
-QELVAN_EXPORT Session* defaultSession();
+void setDefaultSession(Session* session);
+Session* defaultSession();
 
 enum class FieldType { String, Float, Integer };
 
@@ -31,7 +32,7 @@ struct FieldDef {
     int size = 0;            ///< declared text length; not checked on open
 };
 
-class QELVAN_EXPORT Query : public QObject {
+class Query : public QObject {
     Q_OBJECT
 public:
     explicit Query(QObject* owner = nullptr);
@@ -96,20 +97,6 @@ signals:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-};
-
-/// Links a data-aware control to a query; the control listens to the
-/// query's signals through it.
-class QELVAN_EXPORT DataSource : public QObject {
-    Q_OBJECT
-public:
-    explicit DataSource(QObject* owner = nullptr);
-    void setDataSet(Query* query);
-    Query* dataSet() const;
-signals:
-    void dataSetChanged(Query* query);
-private:
-    Query* m_query = nullptr;
 };
 
 } // namespace qelvan::db

@@ -1,5 +1,8 @@
 #pragma once
-// Owners for SQLite handles, kept out of the public headers.
+// Owners for SQLite handles and the few checked calls the layer and the tools
+// that write or inspect embedded databases (demo data, benchmarks, tests)
+// make on them. Kept out of the public headers. Every failure throws
+// DatabaseError with the connection's message.
 
 #include <qelvan/session.h>
 
@@ -7,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qelvan::db {
 
@@ -20,8 +24,19 @@ struct StatementFinalizer {
 using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+/// Opens `path` with `flags` (SQLITE_OPEN_*; URIs always allowed). Throws
+/// DatabaseError naming the file when it cannot be opened.
+inline ConnectionHandle openConnection(const std::string& path, int flags)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+    ConnectionHandle connection(raw);
+    if (rc != SQLITE_OK)
+        throw DatabaseError("Cannot open database '" + path + "': " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    return connection;
+}
+
 /// Prepares the first statement of `sql`; `tail` (optional) receives the rest.
-/// Throws DatabaseError with the connection's message.
 inline StatementHandle prepare(sqlite3* db, std::string_view sql, const char** tail = nullptr)
 {
     sqlite3_stmt* raw = nullptr;
@@ -32,6 +47,17 @@ inline StatementHandle prepare(sqlite3* db, std::string_view sql, const char** t
     return stmt;
 }
 
+/// Moves to the next row: true while there is one.
+inline bool step(sqlite3_stmt* stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    return false;
+}
+
 /// Runs a statement that returns no rows.
 inline void run(sqlite3* db, sqlite3_stmt* stmt)
 {
@@ -40,6 +66,53 @@ inline void run(sqlite3* db, sqlite3_stmt* stmt)
     }
     if (rc != SQLITE_DONE)
         throw DatabaseError(sqlite3_errmsg(db));
+}
+
+/// Runs one or more statements whose rows, if any, are of no interest.
+inline void execute(sqlite3* db, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw DatabaseError(message);
+    }
+}
+
+// Parameters are 1-based, as in SQLite; text is copied. (Not named bind: an
+// argument from namespace std would find std::bind by argument lookup.)
+inline void bindText(sqlite3_stmt* stmt, int index, std::string_view text)
+{
+    if (sqlite3_bind_text(stmt, index, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        throw DatabaseError(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+}
+inline void bindNumber(sqlite3_stmt* stmt, int index, double value)
+{
+    if (sqlite3_bind_double(stmt, index, value) != SQLITE_OK)
+        throw DatabaseError(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+}
+inline void bindTextOrNull(sqlite3_stmt* stmt, int index, std::string_view text)
+{
+    if (text.empty()) {
+        if (sqlite3_bind_null(stmt, index) != SQLITE_OK)
+            throw DatabaseError(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    } else {
+        bindText(stmt, index, text);
+    }
+}
+
+/// Runs a prepared insert once and makes it ready for the next bindings.
+inline void insertRow(sqlite3_stmt* stmt)
+{
+    run(sqlite3_db_handle(stmt), stmt);
+    sqlite3_reset(stmt);
+}
+
+/// A column of the current row as text ("" for NULL).
+inline std::string columnText(sqlite3_stmt* stmt, int column)
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return data ? std::string(data, size_t(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
 } // namespace qelvan::db

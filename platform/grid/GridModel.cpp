@@ -1,6 +1,7 @@
 #include "grid/GridModel.h"
 
 #include "db/CellText.h"
+#include "db/DataSource.h"
 #include "db/Query.h"
 #include "format/NumberFormat.h"
 

@@ -1,6 +1,7 @@
 // Query over the default session: binding of declared fields, the cursor,
 // reopening with another statement.
 
+#include "db/DataSource.h"
 #include "db/Query.h"
 
 #include <qelvan/backends.h>

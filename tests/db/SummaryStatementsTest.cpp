@@ -4,6 +4,8 @@
 
 #include "TestDatabases.h"
 
+#include "SalesStatements.h"
+
 #include "db/Query.h"
 
 #include <qelvan/backends.h>
@@ -17,29 +19,28 @@ namespace {
 using qelvan::db::FieldType;
 using qelvan::db::Query;
 
-// Stored amounts, business date YWRQ00.
-std::string amountStatement(const std::string& link, const std::string& code, const std::string& start,
-                            const std::string& end, bool guarded)
+const QDate kDay(2004, 5, 12);
+
+// The window's own statement (its full text is asserted in the statement
+// builder's tests).
+std::string summary(const char* code, const char* link, const QDate& start, const QDate& end)
 {
-    const std::string divisor = guarded ? "NULLIF(SUM(SL0000),0)" : "SUM(SL0000)";
-    return "SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000, SUM(JE0000)/" + divisor
-           + " DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,B.SPMC00 FROM  NEW.XSVXSFP0@" + link + " A,GSTJYGL1 B"
-           + " WHERE A.SPDM00=B.SPDM00" + " AND A.GSDW00='" + code + "' AND A.YWRY00='1000'"
-           + " AND TRUNC(A.YWRQ00)>=TO_DATE('" + start + "','YYYY-MM-DD')"
-           + " AND TRUNC(A.YWRQ00)<=TO_DATE('" + end + "','YYYY-MM-DD')" + " GROUP BY A.SPDM00,B.SPMC00";
+    return qelvan::sales::summaryStatement(QString::fromLatin1(code), QString::fromLatin1(link), start, end)
+        .toStdString();
 }
 
-// Unit prices, amounts derived at 17 % tax, outbound date CKRQ00.
-std::string priceStatement(const std::string& link, const std::string& code, const std::string& start,
-                           const std::string& end, bool guarded)
+// The statement with a piece swapped, for what the builder never writes: a
+// date text in another form, or the average price without its guard.
+std::string replaced(std::string statement, const std::string& from, const std::string& to)
 {
-    const std::string divisor = guarded ? "NULLIF(SUM(SL0000),0)" : "SUM(SL0000)";
-    return "SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(SL0000*DJIA00*1.17) JE0000,SUM(SL0000*DJIA00*0.17) SE0000,"
-           " SUM(SL0000*DJIA00*1.17)/" + divisor
-           + " DJIA00,SUM(SL0000*DJIA00*1.17)-SUM(SL0000*DJIA00*0.17) BHSJE0,B.SPMC00 FROM  NEW.XSVGJFP0@" + link
-           + " A,GSTJYGL1 B" + " WHERE A.SPDM00=B.SPDM00" + " AND A.GSDW00='" + code + "' AND A.YWRY00='1000'"
-           + " AND TRUNC(A.CKRQ00)>=TO_DATE('" + start + "','YYYY-MM-DD')"
-           + " AND TRUNC(A.CKRQ00)<=TO_DATE('" + end + "','YYYY-MM-DD')" + " GROUP BY A.SPDM00,B.SPMC00";
+    for (size_t at = statement.find(from); at != std::string::npos; at = statement.find(from, at + to.size()))
+        statement.replace(at, from.size(), to);
+    return statement;
+}
+
+std::string withGuard(const std::string& statement, bool guarded)
+{
+    return guarded ? statement : replaced(statement, "NULLIF(SUM(SL0000),0)", "SUM(SL0000)");
 }
 
 class SummaryStatements : public ::testing::Test {
@@ -146,14 +147,14 @@ TEST_F(SummaryStatements, StoredAmountsSumPerProductWithinTheDays)
     };
     for (const bool guarded : {true, false}) {
         SCOPED_TRACE(guarded ? "NULLIF" : "plain");
-        openQuery(m_summary, amountStatement("LNK1", "135021020000", "2004-05-12", "2004-05-12", guarded));
+        openQuery(m_summary, withGuard(summary("135021020000", "LNK1", kDay, kDay), guarded));
         EXPECT_EQ(rowsOf(m_summary), expected);
     }
-    // Dates as a locale may write them read the same.
-    openQuery(m_summary, amountStatement("lnk1", "135021020000", "2004/5/12", "2004/5/12", true));
+    // Dates as a locale may write them, and links in lower case, read the same.
+    openQuery(m_summary, replaced(summary("135021020000", "lnk1", kDay, kDay), "2004-05-12", "2004/5/12"));
     EXPECT_EQ(rowsOf(m_summary), expected);
 
-    openQuery(m_summary, amountStatement("LNK1", "135021020000", "2004-05-11", "2004-05-13", true));
+    openQuery(m_summary, summary("135021020000", "LNK1", kDay.addDays(-1), kDay.addDays(1)));
     EXPECT_EQ(rowsOf(m_summary).first(), "SPDM00=P001|SL0000=11|JE0000=1287|SE0000=187|SPMC00=甲品|DJIA00=117|BHSJE0=1100");
 }
 
@@ -161,7 +162,7 @@ TEST_F(SummaryStatements, UnitPricesDeriveAmountsAtSeventeenPercent)
 {
     for (const bool guarded : {true, false}) {
         SCOPED_TRACE(guarded ? "NULLIF" : "plain");
-        openQuery(m_summary, priceStatement("LNK1", "135021020001", "2004-05-12", "2004-05-12", guarded));
+        openQuery(m_summary, withGuard(summary("135021020001", "LNK1", kDay, kDay), guarded));
         EXPECT_EQ(rowsOf(m_summary), QStringList({
             "SPDM00=P001|SL0000=5|JE0000=936|SE0000=136|SPMC00=甲品|DJIA00=187.2|BHSJE0=800",
             "SPDM00=P002|SL0000=4|JE0000=117|SE0000=17|SPMC00=乙品|DJIA00=29.25|BHSJE0=100",
@@ -171,10 +172,10 @@ TEST_F(SummaryStatements, UnitPricesDeriveAmountsAtSeventeenPercent)
 
 TEST_F(SummaryStatements, FailuresLeaveTheSummaryClosed)
 {
-    openQuery(m_summary, amountStatement("LNK1", "135021020000", "2004-05-12", "2004-05-12", true));
+    openQuery(m_summary, summary("135021020000", "LNK1", kDay, kDay));
     const std::pair<std::string, std::string> cases[] = {
-        {amountStatement("LNK7", "135021020000", "2004-05-12", "2004-05-12", true), "Unknown database link 'LNK7'"},
-        {amountStatement("LNK1", "135021020000", "2004-13-12", "2004-05-12", true),
+        {summary("135021020000", "LNK7", kDay, kDay), "Unknown database link 'LNK7'"},
+        {replaced(summary("135021020000", "LNK1", kDay, kDay), "2004-05-12", "2004-13-12"),
          "TO_DATE: cannot read '2004-13-12' with format 'YYYY-MM-DD': month must be between 1 and 12"},
         {"SELECT SPDM00,SL0000,JE0000,SE0000,SL0000 DJIA00,SPDM00 SPMC00 FROM NEW.XSVXSFP0@LNK1",
          "Field 'BHSJE0' not found"},
@@ -196,7 +197,7 @@ TEST_F(SummaryStatements, DayRangeUsesTheIndexOnTruncatedDates)
 {
     auto& db = m_session.database("VUQ");
     const auto plan = db.execute(
-        "EXPLAIN QUERY PLAN " + amountStatement("LNK1", "135021020000", "2004-05-12", "2004-05-12", true));
+        "EXPLAIN QUERY PLAN " + summary("135021020000", "LNK1", kDay, kDay));
     const int detail = plan.columnIndex("detail");
     ASSERT_GE(detail, 0);
     std::string details;

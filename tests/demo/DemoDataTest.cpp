@@ -3,8 +3,9 @@
 
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
-#include "DemoStatements.h"
-#include "SqliteConnection.h"
+#include "SalesStatements.h"
+
+#include "db/SqliteHandle.h"
 
 #include <qelvan/backends.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace qelvan::demo;
+using qelvan::db::columnText;
 
 namespace {
 
@@ -72,37 +74,39 @@ RawSummary summarizeRawLines(const std::string& dir, std::string_view code, std:
 {
     std::map<std::string, std::string> names;
     {
-        SqliteConnection host(dir + "/vuq.db", SqliteConnection::Mode::ReadOnly);
-        SqliteStatement query = host.prepare("SELECT SPDM00, SPMC00 FROM GSTJYGL1");
-        while (query.step())
-            names[query.text(0)] = query.text(1);
+        const auto host = qelvan::db::openConnection(dir + "/vuq.db", SQLITE_OPEN_READONLY);
+        const auto query = qelvan::db::prepare(host.get(), "SELECT SPDM00, SPMC00 FROM GSTJYGL1");
+        while (qelvan::db::step(query.get()))
+            names[columnText(query.get(), 0)] = columnText(query.get(), 1);
     }
     std::string file;
     for (const DemoLink& candidate : kDemoLinks)
         if (candidate.name == link)
             file = std::string(candidate.fileName);
 
-    const bool amounts = storesAmounts(code);
-    SqliteConnection sales(dir + "/" + file, SqliteConnection::Mode::ReadOnly);
-    SqliteStatement query = sales.prepare(
-        amounts ? "SELECT SPDM00, GSDW00, YWRY00, YWRQ00, SL0000, JE0000, SE0000 FROM XSVXSFP0"
-                : "SELECT SPDM00, GSDW00, YWRY00, CKRQ00, SL0000, DJIA00 FROM XSVGJFP0");
+    const bool amounts = qelvan::sales::storesAmounts(QUtf8StringView(code));
+    const auto sales = qelvan::db::openConnection(dir + "/" + file, SQLITE_OPEN_READONLY);
+    const auto query = qelvan::db::prepare(
+        sales.get(), amounts ? "SELECT SPDM00, GSDW00, YWRY00, YWRQ00, SL0000, JE0000, SE0000 FROM XSVXSFP0"
+                             : "SELECT SPDM00, GSDW00, YWRY00, CKRQ00, SL0000, DJIA00 FROM XSVGJFP0");
+    sqlite3_stmt* row = query.get();
     RawSummary summary;
-    while (query.step()) {
-        const std::string day = query.text(3).substr(0, 10);
-        if (query.text(1) != code || query.text(2) != "1000" || day < start || day > end)
+    while (qelvan::db::step(row)) {
+        const std::string day = columnText(row, 3).substr(0, 10);
+        if (columnText(row, 1) != code || columnText(row, 2) != "1000" || day < start || day > end)
             continue;
-        const auto name = names.find(query.text(0));
+        const auto name = names.find(columnText(row, 0));
         if (name == names.end()) {
             ++summary.unnamedLines;
             continue;
         }
-        ProductSums& sums = summary.products[query.text(0)];
+        ProductSums& sums = summary.products[columnText(row, 0)];
         sums.name = name->second;
-        const double quantity = query.number(4);
+        const double quantity = sqlite3_column_double(row, 4);
+        const double fifth = sqlite3_column_double(row, 5);
         sums.quantity += quantity;
-        sums.amount += amounts ? query.number(5) : quantity * query.number(5) * 1.17;
-        sums.tax += amounts ? query.number(6) : quantity * query.number(5) * 0.17;
+        sums.amount += amounts ? fifth : quantity * fifth * 1.17;
+        sums.tax += amounts ? sqlite3_column_double(row, 6) : quantity * fifth * 0.17;
     }
     return summary;
 }
@@ -175,7 +179,10 @@ TEST_F(DemoDataTest, SummariesMatchTheRawLines)
         const std::string start = iso(c.start);
         const std::string end = iso(c.end);
         const RawSummary expected = summarizeRawLines(dir(), c.code, c.link, start, end);
-        const qelvan::ResultSet result = database->execute(summaryStatement(c.code, c.link, start, end));
+        const qelvan::ResultSet result = database->execute(
+            qelvan::sales::summaryStatement(QUtf8StringView(c.code).toString(), QUtf8StringView(c.link).toString(),
+                                            c.start, c.end)
+                .toStdString());
 
         std::vector<std::string> columns;
         for (const qelvan::Column& column : result.columns)
@@ -260,17 +267,19 @@ std::uint64_t contentDigest(const std::string& dir)
     for (const DemoLink& link : kDemoLinks)
         files.emplace_back(link.fileName);
     for (const std::string& file : files) {
-        SqliteConnection connection(dir + "/" + file, SqliteConnection::Mode::ReadOnly);
+        const auto connection = qelvan::db::openConnection(dir + "/" + file, SQLITE_OPEN_READONLY);
         std::vector<std::string> tables;
-        SqliteStatement list = connection.prepare("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
-        while (list.step())
-            tables.push_back(list.text(0));
+        const auto list =
+            qelvan::db::prepare(connection.get(), "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+        while (qelvan::db::step(list.get()))
+            tables.push_back(columnText(list.get(), 0));
         for (const std::string& table : tables) {
             mix(file + "/" + table);
-            SqliteStatement rows = connection.prepare("SELECT * FROM \"" + table + "\" ORDER BY rowid");
-            while (rows.step())
-                for (int i = 0; i < rows.columnCount(); ++i)
-                    mix(rows.isNull(i) ? "<null>" : rows.text(i));
+            const auto rows = qelvan::db::prepare(connection.get(), "SELECT * FROM \"" + table + "\" ORDER BY rowid");
+            sqlite3_stmt* row = rows.get();
+            while (qelvan::db::step(row))
+                for (int i = 0; i < sqlite3_column_count(row); ++i)
+                    mix(sqlite3_column_type(row, i) == SQLITE_NULL ? "<null>" : columnText(row, i));
         }
     }
     return hash;

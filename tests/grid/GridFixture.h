@@ -2,6 +2,7 @@
 // A query over a database that answers every statement with a prepared
 // result, and the sales summary's seven grid columns.
 
+#include "db/DataSource.h"
 #include "db/Query.h"
 #include "format/FormatSettings.h"
 #include "grid/GridColumn.h"

@@ -5,6 +5,7 @@
 
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
+#include "SalesStatements.h"
 
 #include <qelvan/backends.h>
 
@@ -33,7 +34,7 @@ struct ProductSum {
 std::map<std::string, ProductSum> sumsFromRawLines(const QString& dir, const std::string& code, const QDate& from,
                                                    const QDate& to)
 {
-    const bool amounts = demo::storesAmounts(code);
+    const bool amounts = qelvan::sales::storesAmounts(QUtf8StringView(code));
     std::string linkFile;
     for (const demo::DemoCompany& c : demo::kDemoCompanies)
         if (c.code == code)
