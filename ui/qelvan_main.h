@@ -1,8 +1,8 @@
 #pragma once
 // The sales summary window: date range, company list, the summary grid with
-// its totals, and the Query, Print and Exit buttons. The grid's context menu
-// and the window's shortcuts export the rows to a workbook or CSV and copy
-// them.
+// its totals, and the Query, Print and Exit buttons. Commands beyond the
+// buttons (exports, copies) live in units of their own that hang on the
+// window and its grid.
 
 #include "ShownSummary.h"
 #include "SummaryDataLink.h"
@@ -14,10 +14,8 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QComboBox;
 class QFrame;
-class QKeySequence;
 class QLabel;
 class QStatusBar;
 class QToolButton;
@@ -29,6 +27,7 @@ class TFm_Main;
 
 namespace qelvan::ui {
 class DatePicker;
+class SummaryCommands;
 class SummaryGrid;
 }
 
@@ -54,13 +53,6 @@ public:
     void SP_printClick();
     void Sb_ExitClick();
 
-    // Export and copy of the rows shown, in the grid's order. Without rows
-    // they only say so.
-    void exportToExcel();
-    void exportToCsv();
-    void copySelectedRows();
-    void copyAllRows();
-
     // The components, named as declared.
     QFrame* Panel2;
     QToolButton* SB_locate;
@@ -80,25 +72,15 @@ public:
     qelvan::report::Report frReportYKDJ;
     qelvan::ui::SummaryDataLink* frDBDataSet1;
 
-    // Shortcuts of the window; the exports are also in the grid's menu.
-    QAction* exportExcelAction;   ///< Ctrl+E
-    QAction* exportCsvAction;     ///< Ctrl+Shift+E
-    QAction* copySelectedAction;  ///< Ctrl+C
-    QAction* copyAllAction;       ///< Ctrl+Shift+C
+    /// Export and copy of the rows shown, as shortcuts and in the grid's menu.
+    qelvan::ui::SummaryCommands* commands;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class ExportFormat { Workbook, Csv };
-
     void applyLook();
-    void setUpCommands();
-    QAction* addCommand(const QString& text, const QKeySequence& key, void (TFm_Main::*handler)());
-    void exportRows(ExportFormat format);
-    bool hasRows() const;
     /// The query the grid shows; before any query, the current selection.
     qelvan::ui::ShownSummary shownSummary() const;
 

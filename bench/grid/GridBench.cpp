@@ -11,6 +11,8 @@
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
 
+#include "SummaryColumns.h"
+
 #include <qelvan/backends.h>
 
 #include <QAbstractTableModel>
@@ -35,23 +37,6 @@ constexpr int kRepeats = 5;
 const char* const kStatement =
     "SELECT SPDM00, SPMC00, DJIA00, SL0000, JE0000, BHSJE0, SE0000 FROM XSTGJ ORDER BY SPDM00";
 
-std::vector<grid::ColumnSpec> summaryColumns()
-{
-    using grid::ColumnKind;
-    using grid::Summary;
-    const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    const QString sums = QStringLiteral("0.00;-0.00");
-    return {
-        {"dbg_xstgjfp2SPDM00", ColumnKind::Text, "商品代码", "SPDM00", 91, left, {}, Summary::None, sums},
-        {"dbg_xstgjfp2SPMC00", ColumnKind::Text, "商品名称", "SPMC00", 112, left, {}, Summary::None, sums},
-        {"dbg_xstgjfp2DJIA00", ColumnKind::Currency, "单价", "DJIA00", 126, right, "￥,0.000000;-￥,0.000000", Summary::None, sums},
-        {"dbg_xstgjfp2SL0000", ColumnKind::Plain, "数量（条）", "SL0000", 101, right, {}, Summary::Sum, " 0.00"},
-        {"dbg_xstgjfp2JE0000", ColumnKind::Currency, "金额(含税)", "JE0000", 125, right, "￥,0.00;-￥,0.00", Summary::Sum, sums},
-        {"dbg_xstgjfp2BHSJE0", ColumnKind::Currency, "金额(不含税)", "BHSJE0", 112, right, {}, Summary::Sum, sums},
-        {"dbg_xstgjfp2SE0000", ColumnKind::Currency, "税额", "SE0000", 111, right, ",0.00;-,0.00", Summary::Sum, sums},
-    };
-}
-
 void prepareView(QTableView& view)
 {
     view.resize(780, 406);
@@ -73,9 +58,9 @@ struct SummaryGrid {
         query.setDatabaseName(QStringLiteral("VUQ"));
         query.sql() << QString::fromLatin1(kStatement);
         source.setDataSet(&query);
-        for (const auto& spec : summaryColumns())
+        for (const auto& spec : ui::summaryColumns())
             grid.addColumn(spec);
-        grid.setKeyFieldName(QStringLiteral("SL0000"));
+        grid.setKeyFieldName(QLatin1String(ui::kSummaryKeyField));
         grid.setDataSource(&source);
         grid.resize(780, 425);
         grid.show();

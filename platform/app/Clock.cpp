@@ -3,19 +3,24 @@
 namespace qelvan::app {
 
 namespace {
-std::function<QDate()>& clock()
+std::function<QDateTime()>& clock()
 {
-    static std::function<QDate()> c;
+    static std::function<QDateTime()> c;
     return c;
 }
 } // namespace
 
-QDate today()
+QDateTime now()
 {
-    return clock() ? clock()() : QDate::currentDate();
+    return clock() ? clock()() : QDateTime::currentDateTime();
 }
 
-void setTodayClock(std::function<QDate()> c)
+QDate today()
+{
+    return now().date();
+}
+
+void setClock(std::function<QDateTime()> c)
 {
     clock() = std::move(c);
 }

@@ -1,17 +1,21 @@
 #pragma once
-// "Today" for the plug-in, with a seam so tests can fix the date.
+// The plug-in's one clock ("today" in the window, the print time of a
+// report), with a seam so tests can fix it.
 
 #include <QDate>
+#include <QDateTime>
 
 #include <functional>
 
 namespace qelvan::app {
 
-/// The current local date, or the test clock's answer while one is set.
+/// The current local date and time, or the test clock's answer while one is set.
+QDateTime now();
+/// The date of now().
 QDate today();
 
-/// While set, today() asks this instead of the system clock; pass an empty
+/// While set, now() asks this instead of the system clock; pass an empty
 /// function to go back to the system clock.
-void setTodayClock(std::function<QDate()> clock);
+void setClock(std::function<QDateTime()> clock);
 
 } // namespace qelvan::app

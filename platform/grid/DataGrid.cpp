@@ -66,8 +66,8 @@ DataGrid::DataGrid(QWidget* parent)
     // from it in eventFilter. The shortcut here is what the menu shows.
     m_copySelected->setShortcut(QKeySequence::Copy);
     m_copySelected->setShortcutContext(Qt::WidgetShortcut);
-    connect(m_copySelected, &QAction::triggered, this, &DataGrid::copySelectedRows);
-    connect(m_copyAll, &QAction::triggered, this, &DataGrid::copyAllRows);
+    connect(m_copySelected, &QAction::triggered, this, [this] { requestCopy(CopyScope::Selected); });
+    connect(m_copyAll, &QAction::triggered, this, [this] { requestCopy(CopyScope::All); });
 
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
@@ -129,6 +129,18 @@ QString DataGrid::allRowsText() const
 void DataGrid::copySelectedRows() { QApplication::clipboard()->setText(selectedRowsText()); }
 void DataGrid::copyAllRows() { QApplication::clipboard()->setText(allRowsText()); }
 
+void DataGrid::setCopyHandler(CopyHandler handler) { m_copyHandler = std::move(handler); }
+
+void DataGrid::requestCopy(CopyScope scope)
+{
+    if (m_copyHandler)
+        m_copyHandler(scope);
+    else if (scope == CopyScope::All)
+        copyAllRows();
+    else
+        copySelectedRows();
+}
+
 void DataGrid::addContextAction(QAction* action)
 {
     if (action && !m_extraActions.contains(action))
@@ -164,7 +176,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         if (key->matches(QKeySequence::Copy)) {
             key->accept();
             if (event->type() == QEvent::KeyPress)
-                copySelectedRows();
+                requestCopy(CopyScope::Selected);
             return true;
         }
     }

@@ -12,6 +12,7 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -23,6 +24,8 @@ class DataSource;
 }
 
 namespace qelvan::grid {
+
+enum class CopyScope { Selected, All };
 
 class GridFooter;
 class GridModel;
@@ -61,6 +64,12 @@ public:
     void copySelectedRows();
     void copyAllRows();
 
+    /// What the grid's copy commands (its context menu, Ctrl+C in the rows)
+    /// do instead of copying at once: a window may check first, or say why
+    /// not. Empty: they copy.
+    using CopyHandler = std::function<void(CopyScope)>;
+    void setCopyHandler(CopyHandler handler);
+
     /// Appends an action to the grid's context menu, after the copy actions.
     /// The grid does not take ownership.
     void addContextAction(QAction* action);
@@ -79,6 +88,7 @@ private:
     void stretchColumns();
     void onUserResizedSection(int logical, int oldSize, int newSize);
     void onFollowRow(int viewRow);
+    void requestCopy(CopyScope scope);
     void onHeaderClicked(int section);
     void showContextMenu(const QPoint& pos);
     void updateRowHeight();
@@ -89,6 +99,7 @@ private:
     QAction* m_copySelected;
     QAction* m_copyAll;
     QList<QAction*> m_extraActions;
+    CopyHandler m_copyHandler;
     bool m_stretching = false;
     bool m_following = false;
 };

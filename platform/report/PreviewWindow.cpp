@@ -8,12 +8,12 @@
 #include "ReportHooks.h"
 #include "ReportPrinter.h"
 
+#include "app/FileDialog.h"
 #include "app/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,20 +42,15 @@ const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 constexpr int kWholePageRow = 0;
 constexpr int kPageWidthRow = 1;
 
-QString askFile(FileDialogMode mode, QWidget* owner, const QString& caption, const QString& filter,
+QString askFile(app::FileDialogMode mode, QWidget* owner, const QString& caption, const QString& filter,
                 QString* selectedFilter)
 {
-    if (const auto& hook = detail::fileDialogHook()) {
-        FileDialogRequest request;
-        request.mode = mode;
-        request.caption = caption;
-        request.filter = filter;
-        request.owner = owner;
-        return hook(request);
-    }
-    return mode == FileDialogMode::Open
-        ? QFileDialog::getOpenFileName(owner, caption, QString(), filter, selectedFilter)
-        : QFileDialog::getSaveFileName(owner, caption, QString(), filter, selectedFilter);
+    app::FileDialogRequest request;
+    request.mode = mode;
+    request.owner = owner;
+    request.caption = caption;
+    request.filter = filter;
+    return app::askFileName(request, selectedFilter);
 }
 
 } // namespace
@@ -396,7 +391,7 @@ void PreviewWindow::updateMatchLabel()
 
 bool PreviewWindow::openFile()
 {
-    const QString path = askFile(FileDialogMode::Open, this, QStringLiteral("打开报表"), kPreparedFilter, nullptr);
+    const QString path = askFile(app::FileDialogMode::Open, this, QStringLiteral("打开报表"), kPreparedFilter, nullptr);
     if (path.isEmpty())
         return false;
     try {
@@ -418,7 +413,7 @@ bool PreviewWindow::openFile()
 bool PreviewWindow::saveFile()
 {
     QString filter = kPreparedFilter;
-    QString path = askFile(FileDialogMode::Save, this, QStringLiteral("保存报表"),
+    QString path = askFile(app::FileDialogMode::Save, this, QStringLiteral("保存报表"),
                            kPreparedFilter + QStringLiteral(";;") + kPdfFilter, &filter);
     if (path.isEmpty())
         return false;

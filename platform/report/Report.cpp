@@ -10,6 +10,7 @@
 #include "TemplateReader.h"
 
 #include "app/Application.h"
+#include "app/Clock.h"
 
 #include <QFileInfo>
 
@@ -86,7 +87,7 @@ bool Report::prepare()
     PrepareInput input;
     input.layout = &*m_layout;
     input.findLink = [this](const QString& name) { return findLink(name); };
-    input.printTime = detail::now();
+    input.printTime = app::now();
     try {
         m_prepared = prepareReport(input);
     } catch (const ReportError& e) {

@@ -1,10 +1,8 @@
 #pragma once
-// Seams for everything that would wait for a person or read the clock, so
-// tests run the engine unattended. A hook stays set until it is reset with an
-// empty function.
-
-#include <QDateTime>
-#include <QString>
+// Seams for the engine's own windows that would wait for a person (the
+// preview, the print dialog), so tests run it unattended; file dialogs and
+// the clock are the application's (app/FileDialog.h, app/Clock.h). A hook
+// stays set until it is reset with an empty function.
 
 #include <functional>
 
@@ -25,27 +23,9 @@ void setPreviewHook(PreviewHook hook);
 using PrintDialogHook = std::function<bool(QPrinter&)>;
 void setPrintDialogHook(PrintDialogHook hook);
 
-enum class FileDialogMode { Open, Save };
-struct FileDialogRequest {
-    FileDialogMode mode = FileDialogMode::Open;
-    QString caption;
-    QString filter;      ///< name filters as the file dialog takes them
-    QWidget* owner = nullptr;
-};
-/// Called instead of the file dialog; return the chosen path, or an empty
-/// string to cancel.
-using FileDialogHook = std::function<QString(const FileDialogRequest&)>;
-void setFileDialogHook(FileDialogHook hook);
-
-/// The clock the print date and time come from; the system clock by default.
-using Clock = std::function<QDateTime()>;
-void setClock(Clock clock);
-
 namespace detail {
 const PreviewHook& previewHook();
 const PrintDialogHook& printDialogHook();
-const FileDialogHook& fileDialogHook();
-QDateTime now();
 } // namespace detail
 
 } // namespace qelvan::report

@@ -157,7 +157,7 @@ TEST_F(EntryTest, EachCallWorksWithItsOwnParameters)
     for (const std::string& p : params("甲01", "40", "100", "7", "9"))
         first.append(p);
     CountedStringArray second;
-    for (const std::string& p : {"乙02", "", "v2", "v3", "v4", "v5", "v6", "v7", "41", "101", "8", "10"})
+    for (const char* p : {"乙02", "", "v2", "v3", "v4", "v5", "v6", "v7", "41", "101", "8", "10"})
         second.append(p);   // "" becomes a null element
 
     QString firstList;

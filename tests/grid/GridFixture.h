@@ -7,6 +7,8 @@
 #include "format/FormatSettings.h"
 #include "grid/GridColumn.h"
 
+#include "SummaryColumns.h"
+
 #include <qelvan/session.h>
 
 #include <QStringList>
@@ -42,22 +44,10 @@ inline qelvan::ResultSet salesRows(std::vector<std::vector<Cell>> rows)
     return r;
 }
 
+/// The window's own seven columns.
 inline std::vector<qelvan::grid::ColumnSpec> salesColumns()
 {
-    using qelvan::grid::ColumnKind;
-    using qelvan::grid::Summary;
-    const Qt::Alignment left = Qt::AlignLeft;
-    const Qt::Alignment right = Qt::AlignRight;
-    const QString deflt = QStringLiteral("0.00;-0.00");
-    return {
-        {"dbg_xstgjfp2SPDM00", ColumnKind::Text, "商品代码", "SPDM00", 91, left, {}, Summary::None, deflt},
-        {"dbg_xstgjfp2SPMC00", ColumnKind::Text, "商品名称", "SPMC00", 112, left, {}, Summary::None, deflt},
-        {"dbg_xstgjfp2DJIA00", ColumnKind::Currency, "单价", "DJIA00", 126, right, "￥,0.000000;-￥,0.000000", Summary::None, deflt},
-        {"dbg_xstgjfp2SL0000", ColumnKind::Plain, "数量（条）", "SL0000", 101, right, {}, Summary::Sum, " 0.00"},
-        {"dbg_xstgjfp2JE0000", ColumnKind::Currency, "金额(含税)", "JE0000", 125, right, "￥,0.00;-￥,0.00", Summary::Sum, deflt},
-        {"dbg_xstgjfp2BHSJE0", ColumnKind::Currency, "金额(不含税)", "BHSJE0", 112, right, {}, Summary::Sum, deflt},
-        {"dbg_xstgjfp2SE0000", ColumnKind::Currency, "税额", "SE0000", 111, right, ",0.00;-,0.00", Summary::Sum, deflt},
-    };
+    return qelvan::ui::summaryColumns();
 }
 
 /// A session with one prepared database "VUQ", a query over it and a data

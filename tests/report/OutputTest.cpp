@@ -6,6 +6,8 @@
 #include "report/Report.h"
 #include "report/ReportError.h"
 #include "report/ReportHooks.h"
+
+#include "app/FileDialog.h"
 #include "report/ReportPrinter.h"
 #include "report/Variables.h"
 
@@ -34,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        setFileDialogHook({});
+        app::setFileDialogHook({});
         setPrintDialogHook({});
     }
 
@@ -56,7 +58,7 @@ TEST_F(Output, PdfSavedFromThePreviewHoldsTheText)
 {
     const QString pdf = dir.file(QStringLiteral("summary"));   // no suffix: the chosen type adds it
     PreviewLog log([&](PreviewWindow& w) {
-        setFileDialogHook([&](const FileDialogRequest& r) {
+        app::setFileDialogHook([&](const app::FileDialogRequest& r) {
             EXPECT_TRUE(r.filter.contains(QStringLiteral("*.pdf")));
             return pdf + QStringLiteral(".pdf");
         });

@@ -3,6 +3,8 @@
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
 #include "report/ReportHooks.h"
+
+#include "app/FileDialog.h"
 #include "report/Variables.h"
 
 #include <QAction>
@@ -27,7 +29,7 @@ protected:
         report.addDataLink(link.get());
         ASSERT_TRUE(report.loadFromFile(defaultTemplatePath()));
     }
-    void TearDown() override { setFileDialogHook({}); }
+    void TearDown() override { app::setFileDialogHook({}); }
 
     // Shows the report once, handing the open preview to `drive`.
     void preview(const std::function<void(PreviewWindow&)>& drive)
@@ -112,8 +114,8 @@ TEST_F(Preview, SavedReportLoadsBackWithTheSamePages)
     const QString saved = dir.file(QStringLiteral("summary.qrp"));
     MessageLog messages;
     preview([&](PreviewWindow& w) {
-        setFileDialogHook([&](const FileDialogRequest& r) {
-            EXPECT_EQ(r.mode, FileDialogMode::Save);
+        app::setFileDialogHook([&](const app::FileDialogRequest& r) {
+            EXPECT_EQ(r.mode, app::FileDialogMode::Save);
             return saved;
         });
         ASSERT_TRUE(w.saveFile());
@@ -124,8 +126,8 @@ TEST_F(Preview, SavedReportLoadsBackWithTheSamePages)
     report.addDataLink(other.get());
     preview([&](PreviewWindow& w) {
         ASSERT_EQ(w.pageCount(), 1);
-        setFileDialogHook([&](const FileDialogRequest& r) {
-            EXPECT_EQ(r.mode, FileDialogMode::Open);
+        app::setFileDialogHook([&](const app::FileDialogRequest& r) {
+            EXPECT_EQ(r.mode, app::FileDialogMode::Open);
             return saved;
         });
         w.goToPage(0);
@@ -137,7 +139,7 @@ TEST_F(Preview, SavedReportLoadsBackWithTheSamePages)
 
     // Opening it again, compare with a fresh preparation of the same rows.
     preview([&](PreviewWindow& w) {
-        setFileDialogHook([&](const FileDialogRequest&) { return saved; });
+        app::setFileDialogHook([&](const app::FileDialogRequest&) { return saved; });
         const PreparedReport fresh = w.report();
         ASSERT_TRUE(w.openFile());
         EXPECT_TRUE(samePages(w.report(), fresh));
@@ -152,7 +154,7 @@ TEST_F(Preview, OpeningAForeignOrDamagedFileKeepsThePagesAndSaysWhy)
     const QString bad = dir.file(QStringLiteral("bad.qrp"));
     MessageLog messages;
     preview([&](PreviewWindow& w) {
-        setFileDialogHook([&](const FileDialogRequest&) { return good; });
+        app::setFileDialogHook([&](const app::FileDialogRequest&) { return good; });
         ASSERT_TRUE(w.saveFile());
     });
     QFile goodFile(good);
@@ -181,7 +183,7 @@ TEST_F(Preview, OpeningAForeignOrDamagedFileKeepsThePagesAndSaysWhy)
         const size_t before = messages.boxes().size();
         preview([&](PreviewWindow& w) {
             const int pages = w.pageCount();
-            setFileDialogHook([&](const FileDialogRequest&) { return bad; });
+            app::setFileDialogHook([&](const app::FileDialogRequest&) { return bad; });
             EXPECT_FALSE(w.openFile());
             EXPECT_EQ(w.pageCount(), pages);
         });
@@ -192,7 +194,7 @@ TEST_F(Preview, OpeningAForeignOrDamagedFileKeepsThePagesAndSaysWhy)
     // A cancelled dialog says nothing.
     const size_t before = messages.boxes().size();
     preview([&](PreviewWindow& w) {
-        setFileDialogHook([&](const FileDialogRequest&) { return QString(); });
+        app::setFileDialogHook([&](const app::FileDialogRequest&) { return QString(); });
         EXPECT_FALSE(w.openFile());
     });
     EXPECT_EQ(messages.boxes().size(), before);

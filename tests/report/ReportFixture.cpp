@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "app/Clock.h"
 #include "format/FormatSettings.h"
 #include "report/ReportHooks.h"
 #include "report/Variables.h"
@@ -24,7 +25,7 @@ void pinEnvironment()
     settings.currencyString = QStringLiteral("￥");
     settings.shortDateFormat = QStringLiteral("yyyy-MM-dd");
     format::overrideProcessSettings(&settings);
-    setClock(&pinnedNow);
+    app::setClock(&pinnedNow);
 }
 
 QDateTime pinnedNow()

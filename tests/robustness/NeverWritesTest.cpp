@@ -72,9 +72,9 @@ TEST(NeverWrites, FullSessionLeavesHostAndLinkDatabasesByteForByte)
                     rows += data.qry_xstgjfp1->recordCount();
                     w.SP_print->click();
                     driver.saveAs = exports.filePath(QStringLiteral("%1.xlsx").arg(i));
-                    w.exportExcelAction->trigger();
+                    w.commands->exportExcelAction->trigger();
                     driver.saveAs = exports.filePath(QStringLiteral("%1.csv").arg(i));
-                    w.exportCsvAction->trigger();
+                    w.commands->exportCsvAction->trigger();
                 }
             }));
         }

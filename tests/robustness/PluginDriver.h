@@ -7,14 +7,15 @@
 #include "Entry.h"
 
 #include "DatePicker.h"
+#include "SummaryCommands.h"
 #include "qelvan_dm.h"
 #include "qelvan_main.h"
 
 #include "app/Application.h"
 #include "app/Clock.h"
+#include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "db/Query.h"
-#include "SaveFileDialog.h"
 
 #include "report/PreviewWindow.h"
 #include "report/ReportHooks.h"
@@ -70,18 +71,18 @@ public:
     {
         app::Application::instance().ensureGuiApplication();
         app::setMessageHook([this](const app::MessageRequest& r) { boxes.push_back(r); });
-        app::setTodayClock([today] { return today; });
+        app::setClock([today] { return today.startOfDay(); });
         report::setPreviewHook([this](report::PreviewWindow& preview) {
             ++previews;
             pages += preview.pageCount();
         });
-        ui::setSaveFileHook([this](const ui::SaveFileRequest&) { return saveAs; });
+        app::setFileDialogHook([this](const app::FileDialogRequest&) { return saveAs; });
     }
     ~PluginDriver()
     {
-        ui::setSaveFileHook({});
+        app::setFileDialogHook({});
         report::setPreviewHook({});
-        app::setTodayClock({});
+        app::setClock({});
         app::setMessageHook({});
     }
     PluginDriver(const PluginDriver&) = delete;

@@ -176,7 +176,7 @@ TEST_F(OddCompanies, PrintAndExportFaultsAreReportedAndTheWindowStaysOpen)
                 w.SP_print->click();
             } else {
                 driver.saveAs = c.saveAs;
-                (c.saveAs.endsWith(QLatin1String(".csv")) ? w.exportCsvAction : w.exportExcelAction)->trigger();
+                (c.saveAs.endsWith(QLatin1String(".csv")) ? w.commands->exportCsvAction : w.commands->exportExcelAction)->trigger();
             }
             EXPECT_TRUE(w.isVisible());
             ASSERT_EQ(driver.boxes.size(), 1u);

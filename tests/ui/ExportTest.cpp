@@ -1,8 +1,9 @@
 #include "OutputFixture.h"
 
-#include "SaveFileDialog.h"
+#include "SummaryCommands.h"
 #include "SummarySnapshot.h"
 
+#include "app/FileDialog.h"
 #include "export/TableExport.h"
 #include "grid/DataGrid.h"
 
@@ -16,7 +17,7 @@
 #include <functional>
 
 using namespace qelvan::test;
-using qelvan::ui::SaveFileRequest;
+using qelvan::app::FileDialogRequest;
 
 namespace {
 
@@ -27,14 +28,14 @@ protected:
     void SetUp() override
     {
         OutputFixture::SetUp();
-        qelvan::ui::setSaveFileHook([this](const SaveFileRequest& r) {
+        qelvan::app::setFileDialogHook([this](const FileDialogRequest& r) {
             requests.push_back(r);
             return answer;
         });
     }
     void TearDown() override
     {
-        qelvan::ui::setSaveFileHook({});
+        qelvan::app::setFileDialogHook({});
         OutputFixture::TearDown();
     }
 
@@ -45,7 +46,7 @@ protected:
     }
 
     QString answer;
-    std::vector<SaveFileRequest> requests;
+    std::vector<FileDialogRequest> requests;
 };
 
 // The file holds the rows as the grid shows them, and its name and title
@@ -58,7 +59,7 @@ TEST_F(ExportTest, ExportsTheShownRowsInTheGridsOrder)
     w.dtp_qssj->setDate(QDate(2004, 4, 1));
 
     answer = work.filePath(QStringLiteral("汇总"));   // no extension: the format's is added
-    w.exportCsvAction->trigger();
+    w.commands->exportCsvAction->trigger();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].proposedName, QStringLiteral("甲_2004-05-10_2004-05-12.csv"));
     EXPECT_EQ(requests[0].owner, &w);
@@ -71,7 +72,7 @@ TEST_F(ExportTest, ExportsTheShownRowsInTheGridsOrder)
                                             .toStdString());
 
     answer = work.filePath(QStringLiteral("汇总.xlsx"));
-    w.exportExcelAction->trigger();
+    w.commands->exportExcelAction->trigger();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].proposedName, QStringLiteral("甲_2004-05-10_2004-05-12.xlsx"));
     EXPECT_TRUE(boxes.empty());
@@ -150,10 +151,10 @@ TEST_F(ExportTest, NothingToExportOrCopyWithoutRows)
         const char* name;
         std::function<void()> run;
     } commands[] = {
-        {"Excel", [&] { w.exportExcelAction->trigger(); }},
-        {"CSV", [&] { w.exportCsvAction->trigger(); }},
-        {"copy selected", [&] { w.copySelectedAction->trigger(); }},
-        {"copy all", [&] { w.copyAllAction->trigger(); }},
+        {"Excel", [&] { w.commands->exportExcelAction->trigger(); }},
+        {"CSV", [&] { w.commands->exportCsvAction->trigger(); }},
+        {"copy selected", [&] { w.commands->copySelectedAction->trigger(); }},
+        {"copy all", [&] { w.commands->copyAllAction->trigger(); }},
         {"menu: copy selected", [&] { menu[0]->trigger(); }},
         {"menu: copy all", [&] { menu[1]->trigger(); }},
         {"Ctrl+C in the rows",
@@ -194,9 +195,9 @@ TEST_F(ExportTest, UnwritablePathShowsTheReasonAndLeavesNoFile)
         QString path;
         QAction* action;
     } cases[] = {
-        {"folder is a file", work.filePath(QStringLiteral("blocker/汇总.xlsx")), w.exportExcelAction},
-        {"folder is a file, CSV", work.filePath(QStringLiteral("blocker/汇总.csv")), w.exportCsvAction},
-        {"name is a folder", work.filePath(QStringLiteral("taken.xlsx")), w.exportExcelAction},
+        {"folder is a file", work.filePath(QStringLiteral("blocker/汇总.xlsx")), w.commands->exportExcelAction},
+        {"folder is a file, CSV", work.filePath(QStringLiteral("blocker/汇总.csv")), w.commands->exportCsvAction},
+        {"name is a folder", work.filePath(QStringLiteral("taken.xlsx")), w.commands->exportExcelAction},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,9 +235,9 @@ TEST_F(ExportTest, CopyTakesTheRowsWithTheHeaderInTheGridsOrder)
     EXPECT_EQ(QApplication::clipboard()->text(), header + first + second + third);
     EXPECT_TRUE(boxes.empty());
 
-    EXPECT_EQ(w.exportExcelAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-    EXPECT_EQ(w.copySelectedAction->shortcut(), QKeySequence(QKeySequence::Copy));
-    EXPECT_TRUE(w.actions().contains(w.exportCsvAction));
+    EXPECT_EQ(w.commands->exportExcelAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_EQ(w.commands->copySelectedAction->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_TRUE(w.actions().contains(w.commands->exportCsvAction));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ protected:
             // On screen, not merely marked visible: show events come before the window appears.
             windowVisibleAtBox.push_back(window && window->windowHandle() && window->windowHandle()->isVisible());
         });
-        app::setTodayClock([this] { return today; });
+        app::setClock([this] { return today.startOfDay(); });
         dll_params = QStringList{QStringLiteral("135021000000")};
         for (int i = 1; i < 12; ++i)
             dll_params.append(QString());
@@ -66,7 +66,7 @@ protected:
     {
         window.reset();
         data.reset();
-        app::setTodayClock({});
+        app::setClock({});
         app::setMessageHook({});
         db::setDefaultSession(nullptr);
         format::overrideProcessSettings(nullptr);

@@ -1,0 +1,17 @@
+#pragma once
+// The summary grid's seven declared columns, in display order: the one
+// declaration the window, its tests and the benchmarks build the grid from.
+
+#include "grid/GridColumn.h"
+
+#include <vector>
+
+namespace qelvan::ui {
+
+/// The columns with their captions, fields, widths, formats and footers.
+std::vector<grid::ColumnSpec> summaryColumns();
+
+/// The field by which the grid follows the summary query's current row.
+inline constexpr char kSummaryKeyField[] = "SL0000";
+
+} // namespace qelvan::ui

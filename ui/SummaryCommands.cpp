@@ -1,0 +1,106 @@
+#include "SummaryCommands.h"
+
+#include "SummaryGrid.h"
+#include "SummarySnapshot.h"
+
+#include "CommonFunc.h"
+
+#include "app/BusyCursor.h"
+#include "app/ErrorBox.h"
+#include "app/FileDialog.h"
+#include "db/Query.h"
+#include "export/TableExport.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace qelvan::ui {
+
+SummaryCommands::SummaryCommands(QWidget& window, SummaryGrid& grid, const db::Query& summary,
+                                 std::function<ShownSummary()> shown)
+    : QObject(&window), m_window(window), m_grid(grid), m_summary(summary), m_shown(std::move(shown))
+{
+    exportExcelAction = addCommand(QStringLiteral("导出到Excel..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                                   &SummaryCommands::exportToExcel);
+    exportCsvAction = addCommand(QStringLiteral("导出到CSV..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                                 &SummaryCommands::exportToCsv);
+    copySelectedAction = addCommand(QStringLiteral("复制选中行"), QKeySequence::Copy,
+                                    &SummaryCommands::copySelectedRows);
+    copyAllAction = addCommand(QStringLiteral("复制全部行"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                               &SummaryCommands::copyAllRows);
+    m_grid.addContextAction(exportExcelAction);
+    m_grid.addContextAction(exportCsvAction);
+    m_grid.setCopyHandler([this](grid::CopyScope scope) {
+        (scope == grid::CopyScope::All ? copyAllAction : copySelectedAction)->trigger();
+    });
+}
+
+QAction* SummaryCommands::addCommand(const QString& text, const QKeySequence& key,
+                                     void (SummaryCommands::*handler)())
+{
+    auto* action = new QAction(text, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this,
+            [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); });
+    m_window.addAction(action);
+    return action;
+}
+
+bool SummaryCommands::rowsToWorkOn() const
+{
+    if (!m_summary.isEmpty())
+        return true;
+    MsgInfo(exporting::noRowsMessage());
+    return false;
+}
+
+void SummaryCommands::exportToExcel() { exportRows(ExportFormat::Workbook); }
+void SummaryCommands::exportToCsv() { exportRows(ExportFormat::Csv); }
+
+void SummaryCommands::exportRows(ExportFormat format)
+{
+    if (!rowsToWorkOn())
+        return;
+    const bool workbook = format == ExportFormat::Workbook;
+    const QString extension = workbook ? QStringLiteral("xlsx") : QStringLiteral("csv");
+    const ShownSummary shown = m_shown();
+
+    app::FileDialogRequest request;
+    request.mode = app::FileDialogMode::Save;
+    request.owner = &m_window;
+    request.caption = workbook ? QStringLiteral("导出到Excel") : QStringLiteral("导出到CSV");
+    request.proposedName = exporting::proposedFileName(shown.company, shown.start, shown.end, extension);
+    request.filter = workbook ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)");
+    QString path = app::askFileName(request);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + extension;
+
+    const exporting::TableSnapshot snapshot = summarySnapshot(m_grid, shown);
+    try {
+        const app::BusyCursor busy;
+        if (workbook)
+            exporting::writeXlsx(snapshot, path);
+        else
+            exporting::writeCsv(snapshot, path);
+    } catch (const exporting::ExportError& e) {
+        app::showError(e.message());
+    }
+}
+
+void SummaryCommands::copySelectedRows()
+{
+    if (rowsToWorkOn())
+        m_grid.copySelectedRows();
+}
+
+void SummaryCommands::copyAllRows()
+{
+    if (rowsToWorkOn())
+        m_grid.copyAllRows();
+}
+
+} // namespace qelvan::ui
