@@ -99,10 +99,9 @@ GridColumn* DataGrid::column(const QString& name) const { return m_model->column
 int DataGrid::columnCount() const { return m_model->columnCount(); }
 
 void DataGrid::setKeyFieldName(const QString& field) { m_model->setKeyFieldName(field); }
-QString DataGrid::keyFieldName() const { return m_model->keyFieldName(); }
 
 QString DataGrid::footerText(const QString& columnName) const { return m_model->footerText(columnName); }
-std::vector<int> DataGrid::rowOrder() const { return m_model->rowOrder(); }
+const std::vector<int>& DataGrid::rowOrder() const { return m_model->rowOrder(); }
 
 int DataGrid::currentRow() const
 {

@@ -48,12 +48,11 @@ public:
     /// Field matched when the query moves on its own (e.g. "SL0000");
     /// empty: the grid highlights the query's row itself.
     void setKeyFieldName(const QString& field);
-    QString keyFieldName() const;
 
     /// Exactly the text the footer cell shows; "" for a column without a sum.
     QString footerText(const QString& columnName) const;
     /// Source rows in the order the grid shows them.
-    std::vector<int> rowOrder() const;
+    const std::vector<int>& rowOrder() const;
     /// The highlighted row in view order, -1 when none.
     int currentRow() const;
 

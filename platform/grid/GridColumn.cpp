@@ -16,14 +16,6 @@ QString GridColumn::effectiveDisplayFormat() const
     return m_spec.displayFormat;
 }
 
-void GridColumn::setCaption(const QString& caption)
-{
-    if (caption == m_spec.caption)
-        return;
-    m_spec.caption = caption;
-    emit changed();
-}
-
 void GridColumn::setWidth(int width)
 {
     if (width == m_spec.width)
@@ -32,35 +24,11 @@ void GridColumn::setWidth(int width)
     emit changed();
 }
 
-void GridColumn::setAlignment(Qt::Alignment alignment)
-{
-    if (alignment == m_spec.alignment)
-        return;
-    m_spec.alignment = alignment;
-    emit changed();
-}
-
 void GridColumn::setDisplayFormat(const QString& format)
 {
     if (format == m_spec.displayFormat)
         return;
     m_spec.displayFormat = format;
-    emit changed();
-}
-
-void GridColumn::setSummary(Summary summary)
-{
-    if (summary == m_spec.summary)
-        return;
-    m_spec.summary = summary;
-    emit summaryChanged();
-}
-
-void GridColumn::setFooterFormat(const QString& format)
-{
-    if (format == m_spec.footerFormat)
-        return;
-    m_spec.footerFormat = format;
     emit changed();
 }
 

@@ -48,18 +48,13 @@ public:
     /// The pattern numbers are shown in; empty for the general form.
     QString effectiveDisplayFormat() const;
 
-    void setCaption(const QString& caption);
+    /// The user's share when they drag the column's edge.
     void setWidth(int width);
-    void setAlignment(Qt::Alignment alignment);
     void setDisplayFormat(const QString& format);
-    void setSummary(Summary summary);
-    void setFooterFormat(const QString& format);
 
 signals:
-    /// Looks or formats changed; the rows to show stay the same.
+    /// Looks or formats changed; the rows to show and the sums stay the same.
     void changed();
-    /// What the footer sums changed.
-    void summaryChanged();
 
 private:
     ColumnSpec m_spec;

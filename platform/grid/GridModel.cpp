@@ -1,15 +1,14 @@
 #include "grid/GridModel.h"
 
+#include "grid/CompensatedSum.h"
+#include "grid/TabSeparatedText.h"
+
 #include "db/CellText.h"
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "format/NumberFormat.h"
 
-#include <QCollator>
-
-#include <algorithm>
-#include <cmath>
-#include <numeric>
+#include <QStringList>
 
 namespace qelvan::grid {
 namespace {
@@ -27,34 +26,6 @@ double numberOf(const Cell& cell)
         return static_cast<double>(*i);
     return 0.0;
 }
-
-QString cleanForClipboard(QString text)
-{
-    for (QChar& c : text)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return text;
-}
-
-// Compensated summation: a footer over many rows should not drift off the
-// rounding boundary its two decimals are taken at.
-class Sum {
-public:
-    void add(double x)
-    {
-        const double t = m_sum + x;
-        if (std::fabs(m_sum) >= std::fabs(x))
-            m_carry += (m_sum - t) + x;
-        else
-            m_carry += (x - t) + m_sum;
-        m_sum = t;
-    }
-    double value() const { return m_sum + m_carry; }
-
-private:
-    double m_sum = 0.0;
-    double m_carry = 0.0;
-};
 
 } // namespace
 
@@ -117,10 +88,6 @@ GridColumn* GridModel::addColumn(const ColumnSpec& spec)
             emit dataChanged(index(0, c), index(rowCount() - 1, c));
         emit footersChanged();
     });
-    connect(column, &GridColumn::summaryChanged, this, [this] {
-        computeFooters();
-        emit footersChanged();
-    });
     computeFooters();
     emit footersChanged();
     return column;
@@ -153,19 +120,12 @@ void GridModel::reload()
 {
     beginResetModel();
     resolveFields();
-    std::vector<int> order;
-    if (queryReady()) {
-        if (m_sortColumn >= 0) {
-            order = sortedOrder(m_sortColumn, m_sortOrder);
-        } else {
-            order.resize(static_cast<size_t>(m_query->recordCount()));
-            std::iota(order.begin(), order.end(), 0);
-        }
-    }
-    m_order = std::move(order);
-    m_inverse.assign(m_order.size(), -1);
-    for (size_t v = 0; v < m_order.size(); ++v)
-        m_inverse[static_cast<size_t>(m_order[v])] = static_cast<int>(v);
+    if (!queryReady())
+        m_order = RowOrder();
+    else if (m_sortColumn >= 0)
+        m_order = sortedOrder(m_sortColumn, m_sortOrder);
+    else
+        m_order = RowOrder::identity(m_query->recordCount());
     m_keysValid = false;
     endResetModel();
     computeFooters();
@@ -183,7 +143,7 @@ void GridModel::computeFooters()
         const int field = m_fields[c];
         if (m_columns[c]->summary() != Summary::Sum || field < 0)
             continue;
-        Sum sum;
+        CompensatedSum sum;
         for (int r = 0; r < rows; ++r)
             sum.add(numberOf(m_query->cell(r, field)));
         m_sums[c] = sum.value();
@@ -192,7 +152,7 @@ void GridModel::computeFooters()
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
+    return parent.isValid() ? 0 : m_order.size();
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -207,7 +167,7 @@ QString GridModel::displayText(int viewRow, int column) const
     const int field = m_fields[static_cast<size_t>(column)];
     if (field < 0)
         return {};
-    const Cell& cell = m_query->cell(m_order[static_cast<size_t>(viewRow)], field);
+    const Cell& cell = m_query->cell(m_order.sourceRow(viewRow), field);
     if (const std::string* text = std::get_if<std::string>(&cell))
         return QString::fromStdString(*text);
     if (!isNumber(cell))
@@ -236,7 +196,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const int field = m_fields[static_cast<size_t>(index.column())];
         if (field < 0 || !queryReady())
             return {};
-        return db::cellVariant(m_query->cell(m_order[static_cast<size_t>(index.row())], field));
+        return db::cellVariant(m_query->cell(m_order.sourceRow(index.row()), field));
     }
     default:
         return {};
@@ -263,109 +223,36 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 
 QString GridModel::tabSeparatedText(const std::vector<int>& viewRows) const
 {
-    QString out;
-    const int columns = columnCount();
-    for (int c = 0; c < columns; ++c) {
-        if (c)
-            out += u'\t';
-        out += cleanForClipboard(m_columns[static_cast<size_t>(c)]->caption());
-    }
-    out += u'\n';
-    for (int row : viewRows) {
-        for (int c = 0; c < columns; ++c) {
-            if (c)
-                out += u'\t';
-            out += cleanForClipboard(displayText(row, c));
-        }
-        out += u'\n';
-    }
-    return out;
+    QStringList captions;
+    for (const GridColumn* column : m_columns)
+        captions << column->caption();
+    return grid::tabSeparatedText(captions, viewRows, [this](int row, int column) { return displayText(row, column); });
 }
 
-int GridModel::sourceRow(int viewRow) const
-{
-    if (viewRow < 0 || viewRow >= rowCount())
-        return -1;
-    return m_order[static_cast<size_t>(viewRow)];
-}
+int GridModel::sourceRow(int viewRow) const { return m_order.sourceRow(viewRow); }
+int GridModel::viewRow(int sourceRow) const { return m_order.viewRow(sourceRow); }
 
-int GridModel::viewRow(int sourceRow) const
+RowOrder GridModel::sortedOrder(int column, Qt::SortOrder order) const
 {
-    if (sourceRow < 0 || sourceRow >= static_cast<int>(m_inverse.size()))
-        return -1;
-    return m_inverse[static_cast<size_t>(sourceRow)];
-}
-
-std::vector<int> GridModel::sortedOrder(int column, Qt::SortOrder order) const
-{
-    std::vector<int> rows(static_cast<size_t>(queryReady() ? m_query->recordCount() : 0));
-    std::iota(rows.begin(), rows.end(), 0);
+    const int rows = queryReady() ? m_query->recordCount() : 0;
     const int field = column >= 0 && column < columnCount() ? m_fields[static_cast<size_t>(column)] : -1;
-    if (field < 0 || rows.empty())
-        return rows;
-
-    // Keys are built once per sort; comparing cells directly would convert
-    // text for every comparison.
-    const size_t n = rows.size();
-    std::vector<char> isNull(n, 0);
-    std::vector<char> isText(n, 0);
-    std::vector<double> numbers(n, 0.0);
-    std::vector<QCollatorSortKey> texts;
-    QCollator collator;
-    collator.setNumericMode(true);
-    bool anyText = false;
-    for (size_t r = 0; r < n; ++r) {
-        const Cell& cell = m_query->cell(static_cast<int>(r), field);
-        if (std::holds_alternative<std::monostate>(cell))
-            isNull[r] = 1;
-        else if (std::holds_alternative<std::string>(cell))
-            isText[r] = 1, anyText = true;
-        else
-            numbers[r] = numberOf(cell);
-    }
-    if (anyText) {
-        texts.reserve(n);
-        for (size_t r = 0; r < n; ++r) {
-            const Cell& cell = m_query->cell(static_cast<int>(r), field);
-            const std::string* s = std::get_if<std::string>(&cell);
-            texts.push_back(collator.sortKey(s ? QString::fromStdString(*s) : QString()));
-        }
-    }
-    // NULL < numbers < text, which only matters for untyped columns.
-    auto rank = [&](int r) { return isNull[static_cast<size_t>(r)] ? 0 : isText[static_cast<size_t>(r)] ? 2 : 1; };
-    auto less = [&](int a, int b) {
-        const int ra = rank(a), rb = rank(b);
-        if (ra != rb)
-            return ra < rb;
-        if (ra == 1)
-            return numbers[static_cast<size_t>(a)] < numbers[static_cast<size_t>(b)];
-        if (ra == 2)
-            return texts[static_cast<size_t>(a)].compare(texts[static_cast<size_t>(b)]) < 0;
-        return false;
-    };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(rows.begin(), rows.end(), less);
-    else
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(b, a); });
-    return rows;
+    if (field < 0)
+        return RowOrder::identity(rows);
+    return sortedRows(rows, [this, field](int row) -> const Cell& { return m_query->cell(row, field); }, order);
 }
 
-void GridModel::applyOrder(std::vector<int> order)
+void GridModel::applyOrder(RowOrder order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> inverse(order.size(), -1);
-    for (size_t v = 0; v < order.size(); ++v)
-        inverse[static_cast<size_t>(order[v])] = static_cast<int>(v);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& i : from) {
         const int source = sourceRow(i.row());
-        to.append(source < 0 ? QModelIndex() : index(inverse[static_cast<size_t>(source)], i.column()));
+        to.append(source < 0 ? QModelIndex() : index(order.viewRow(source), i.column()));
     }
     changePersistentIndexList(from, to);
     m_order = std::move(order);
-    m_inverse = std::move(inverse);
     m_keysValid = false;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -387,13 +274,6 @@ void GridModel::toggleSort(int column)
         sort(column, m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
     else
         sort(column, Qt::AscendingOrder);
-}
-
-double GridModel::footerValue(int column) const
-{
-    if (column < 0 || column >= static_cast<int>(m_sums.size()))
-        return 0.0;
-    return m_sums[static_cast<size_t>(column)];
 }
 
 QString GridModel::footerText(int column) const
@@ -424,41 +304,19 @@ int GridModel::keyField() const
 
 int GridModel::followingViewRow(int sourceRow) const
 {
-    if (!queryReady() || sourceRow < 0 || sourceRow >= static_cast<int>(m_inverse.size()))
+    const int own = m_order.viewRow(sourceRow);
+    if (!queryReady() || own < 0)
         return -1;
     const int field = keyField();
     if (field < 0)
-        return m_inverse[static_cast<size_t>(sourceRow)];
-
+        return own;
     if (!m_keysValid) {
-        m_numberKeys.clear();
-        m_textKeys.clear();
-        m_nullKeyRow = -1;
-        for (size_t v = m_order.size(); v-- > 0;) { // last write wins: the first row
-            const Cell& cell = m_query->cell(m_order[v], field);
-            if (const std::string* s = std::get_if<std::string>(&cell))
-                m_textKeys[*s] = static_cast<int>(v);
-            else if (isNumber(cell))
-                m_numberKeys[numberOf(cell)] = static_cast<int>(v);
-            else
-                m_nullKeyRow = static_cast<int>(v); // NULL keys match each other
-        }
+        m_keys.build(m_order, [this, field](int row) -> const Cell& { return m_query->cell(row, field); });
         m_keysValid = true;
     }
-    const Cell& cell = m_query->cell(sourceRow, field);
-    if (const std::string* s = std::get_if<std::string>(&cell)) {
-        const auto it = m_textKeys.find(*s);
-        if (it != m_textKeys.end())
-            return it->second;
-    } else if (isNumber(cell)) {
-        const auto it = m_numberKeys.find(numberOf(cell));
-        if (it != m_numberKeys.end())
-            return it->second;
-    } else if (m_nullKeyRow >= 0) {
-        return m_nullKeyRow;
-    }
-    // NaN equals nothing, not even itself: stay on the row.
-    return m_inverse[static_cast<size_t>(sourceRow)];
+    const int first = m_keys.firstViewRow(m_query->cell(sourceRow, field));
+    // A key that matches nothing (NaN) keeps the row itself.
+    return first >= 0 ? first : own;
 }
 
 void GridModel::onQueryRowChanged(int row)

@@ -8,11 +8,12 @@
 // query and its database never see it. The model is read-only.
 
 #include "grid/GridColumn.h"
+#include "grid/KeyIndex.h"
+#include "grid/RowOrder.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
 
-#include <unordered_map>
 #include <vector>
 
 namespace qelvan::db {
@@ -56,7 +57,7 @@ public:
     QString tabSeparatedText(const std::vector<int>& viewRows) const;
 
     /// Source row of each view row, in view order.
-    std::vector<int> rowOrder() const { return m_order; }
+    const std::vector<int>& rowOrder() const { return m_order.sourceRows(); }
     int sourceRow(int viewRow) const;
     int viewRow(int sourceRow) const;
 
@@ -68,8 +69,6 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
-    /// Sum of the column over all rows (0 without a sum footer or data).
-    double footerValue(int column) const;
     /// The footer text as shown: the sum in the footer format; "" for
     /// columns without a sum and while the query is closed.
     QString footerText(int column) const;
@@ -77,7 +76,6 @@ public:
 
     /// The field whose value the grid matches when the query moves on its own.
     void setKeyFieldName(const QString& field);
-    QString keyFieldName() const { return m_keyField; }
     /// The view row the grid should highlight for a source row: the first row
     /// (in view order) whose key equals that row's; the row itself without a
     /// key field; -1 when out of range.
@@ -97,8 +95,8 @@ private:
     void reload();
     void resolveFields();
     void computeFooters();
-    void applyOrder(std::vector<int> order);
-    std::vector<int> sortedOrder(int column, Qt::SortOrder order) const;
+    void applyOrder(RowOrder order);
+    RowOrder sortedOrder(int column, Qt::SortOrder order) const;
     void onQueryRowChanged(int row);
     int keyField() const;
     bool queryReady() const;
@@ -110,8 +108,7 @@ private:
 
     std::vector<GridColumn*> m_columns;
     std::vector<int> m_fields;   // query field index per column, -1 when absent
-    std::vector<int> m_order;    // view row -> source row
-    std::vector<int> m_inverse;  // source row -> view row
+    RowOrder m_order;
     std::vector<double> m_sums;  // per column
     bool m_footersValid = false;
 
@@ -119,11 +116,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     QString m_keyField;
-    // Key value -> first view row holding it; built on first use after the
-    // rows or their order change, so following a report walk stays linear.
-    mutable std::unordered_map<double, int> m_numberKeys;
-    mutable std::unordered_map<std::string, int> m_textKeys;
-    mutable int m_nullKeyRow = -1;
+    // Built on first use after the rows or their order change.
+    mutable KeyIndex m_keys;
     mutable bool m_keysValid = false;
 
     bool m_movingQuery = false;
