@@ -28,13 +28,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
+#include <map>
 
 namespace qelvan::report {
 
 namespace {
 
-constexpr std::array<int, 9> kSteps = {25, 50, 75, 100, 125, 150, 200, 300, 400};
 const QString kPreparedFilter = QStringLiteral("报表文件 (*.qrp)");
 const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 
@@ -74,16 +73,45 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* owner, const QStrin
 
 PreviewWindow::~PreviewWindow() = default;
 
-QAction* PreviewWindow::addAction(const QString& name, const QString& text, const QKeySequence& key)
+QAction* PreviewWindow::addCommand(const PreviewCommandSpec& spec)
 {
-    auto* action = new QAction(text, this);
-    action->setObjectName(name);
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    auto* action = new QAction(spec.text, this);
+    action->setObjectName(spec.objectName);
+    if (!spec.key.isEmpty()) {
+        action->setShortcut(spec.key);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(spec.text, spec.key.toString(QKeySequence::NativeText)));
     }
+    connect(action, &QAction::triggered, this, [this, command = spec.command] { run(command); });
     QWidget::addAction(action);
     return action;
+}
+
+void PreviewWindow::run(PreviewCommand command)
+{
+    using C = PreviewCommand;
+    switch (command) {
+    case C::WholePage: setZoom({PreviewZoom::Mode::WholePage, 100}); break;
+    case C::PageWidth: setZoom({PreviewZoom::Mode::PageWidth, 100}); break;
+    case C::Zoom100: setZoom({PreviewZoom::Mode::Percent, 100}); break;
+    case C::ZoomOut: zoomOut(); break;
+    case C::ZoomIn: zoomIn(); break;
+    case C::FirstPage: goToPage(0); break;
+    case C::PreviousPage: goToPage(m_page - 1); break;
+    case C::NextPage: goToPage(m_page + 1); break;
+    case C::LastPage: goToPage(pageCount() - 1); break;
+    case C::Open: openFile(); break;
+    case C::Save: saveFile(); break;
+    case C::Print: print(); break;
+    case C::Find:
+        m_findBar->show();
+        m_findEdit->setFocus();
+        m_findEdit->selectAll();
+        break;
+    case C::FindNext: findNext(); break;
+    case C::FindPrevious: findPrevious(); break;
+    case C::Help: showHelp(); break;
+    case C::Close: reject(); break;
+    }
 }
 
 void PreviewWindow::buildUi()
@@ -96,7 +124,7 @@ void PreviewWindow::buildUi()
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
     m_zoomBox->addItem(QStringLiteral("整页"));
     m_zoomBox->addItem(QStringLiteral("页宽"));
-    for (int step : kSteps)
+    for (int step : kZoomSteps)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(step));
     connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int row) {
         PreviewZoom z;
@@ -105,50 +133,13 @@ void PreviewWindow::buildUi()
         else if (row == kPageWidthRow)
             z.mode = PreviewZoom::Mode::PageWidth;
         else
-            z.percent = kSteps[size_t(row - 2)];
+            z.percent = kZoomSteps[size_t(row - 2)];
         setZoom(z);
     });
 
-    QAction* wholePage = addAction(QStringLiteral("zoomWholePage"), QStringLiteral("整页"));
-    connect(wholePage, &QAction::triggered, this, [this] { setZoom({PreviewZoom::Mode::WholePage, 100}); });
-    QAction* pageWidth = addAction(QStringLiteral("zoomPageWidth"), QStringLiteral("页宽"));
-    connect(pageWidth, &QAction::triggered, this, [this] { setZoom({PreviewZoom::Mode::PageWidth, 100}); });
-    QAction* actual = addAction(QStringLiteral("zoom100"), QStringLiteral("100%"), QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(actual, &QAction::triggered, this, [this] { setZoom({PreviewZoom::Mode::Percent, 100}); });
-    QAction* in = addAction(QStringLiteral("zoomIn"), QStringLiteral("放大"), QKeySequence::ZoomIn);
-    connect(in, &QAction::triggered, this, &PreviewWindow::zoomIn);
-    QAction* out = addAction(QStringLiteral("zoomOut"), QStringLiteral("缩小"), QKeySequence::ZoomOut);
-    connect(out, &QAction::triggered, this, &PreviewWindow::zoomOut);
-
-    QAction* open = addAction(QStringLiteral("open"), QStringLiteral("打开"), QKeySequence::Open);
-    connect(open, &QAction::triggered, this, &PreviewWindow::openFile);
-    QAction* save = addAction(QStringLiteral("save"), QStringLiteral("保存"), QKeySequence::Save);
-    connect(save, &QAction::triggered, this, &PreviewWindow::saveFile);
-    QAction* printAction = addAction(QStringLiteral("print"), QStringLiteral("打印"), QKeySequence::Print);
-    connect(printAction, &QAction::triggered, this, &PreviewWindow::print);
-    QAction* findAction = addAction(QStringLiteral("find"), QStringLiteral("查找"), QKeySequence::Find);
-    connect(findAction, &QAction::triggered, this, [this] {
-        m_findBar->show();
-        m_findEdit->setFocus();
-        m_findEdit->selectAll();
-    });
-    QAction* help = addAction(QStringLiteral("help"), QStringLiteral("帮助"), QKeySequence::HelpContents);
-    connect(help, &QAction::triggered, this, &PreviewWindow::showHelp);
-    QAction* exit = addAction(QStringLiteral("exit"), QStringLiteral("关闭"));
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-
-    QAction* firstPage = addAction(QStringLiteral("firstPage"), QStringLiteral("首页"), QKeySequence(Qt::Key_Home));
-    connect(firstPage, &QAction::triggered, this, [this] { goToPage(0); });
-    QAction* prevPage = addAction(QStringLiteral("previousPage"), QStringLiteral("上页"), QKeySequence(Qt::Key_PageUp));
-    connect(prevPage, &QAction::triggered, this, [this] { goToPage(m_page - 1); });
-    QAction* nextPage = addAction(QStringLiteral("nextPage"), QStringLiteral("下页"), QKeySequence(Qt::Key_PageDown));
-    connect(nextPage, &QAction::triggered, this, [this] { goToPage(m_page + 1); });
-    QAction* lastPage = addAction(QStringLiteral("lastPage"), QStringLiteral("末页"), QKeySequence(Qt::Key_End));
-    connect(lastPage, &QAction::triggered, this, [this] { goToPage(pageCount() - 1); });
-    QAction* nextMatch = addAction(QStringLiteral("findNext"), QStringLiteral("下一个"), QKeySequence::FindNext);
-    connect(nextMatch, &QAction::triggered, this, &PreviewWindow::findNext);
-    QAction* prevMatch = addAction(QStringLiteral("findPrevious"), QStringLiteral("上一个"), QKeySequence::FindPrevious);
-    connect(prevMatch, &QAction::triggered, this, &PreviewWindow::findPrevious);
+    std::map<PreviewCommand, QAction*> actions;
+    for (const PreviewCommandSpec& spec : previewCommands())
+        actions[spec.command] = addCommand(spec);
 
     m_pageBox = new QSpinBox(toolbar);
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
@@ -158,27 +149,17 @@ void PreviewWindow::buildUi()
             goToPage(n - 1);
     });
 
-    toolbar->addWidget(m_zoomBox);
-    toolbar->addAction(wholePage);
-    toolbar->addAction(pageWidth);
-    toolbar->addAction(actual);
-    toolbar->addAction(out);
-    toolbar->addAction(in);
-    toolbar->addSeparator();
-    toolbar->addAction(firstPage);
-    toolbar->addAction(prevPage);
-    toolbar->addWidget(m_pageBox);
-    toolbar->addWidget(m_pageTotal);
-    toolbar->addAction(nextPage);
-    toolbar->addAction(lastPage);
-    toolbar->addSeparator();
-    toolbar->addAction(open);
-    toolbar->addAction(save);
-    toolbar->addAction(printAction);
-    toolbar->addAction(findAction);
-    toolbar->addSeparator();
-    toolbar->addAction(help);
-    toolbar->addAction(exit);
+    for (const ToolbarPlace& place : previewToolbar()) {
+        switch (place.kind) {
+        case ToolbarPlace::Kind::Command: toolbar->addAction(actions.at(place.command)); break;
+        case ToolbarPlace::Kind::Separator: toolbar->addSeparator(); break;
+        case ToolbarPlace::Kind::ZoomBox: toolbar->addWidget(m_zoomBox); break;
+        case ToolbarPlace::Kind::PageBox:
+            toolbar->addWidget(m_pageBox);
+            toolbar->addWidget(m_pageTotal);
+            break;
+        }
+    }
 
     m_scroll = new QScrollArea(this);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -250,9 +231,10 @@ void PreviewWindow::showPage()
     m_pageTotal->setText(QStringLiteral(" / %1 ").arg(pageCount()));
     m_view->setPage(m_page);
     std::vector<Highlight> highlights;
-    for (size_t i = 0; i < m_matches.size(); ++i)
-        if (m_matches[i].page == m_page)
-            highlights.push_back({m_matches[i].item, int(i) == m_match});
+    const std::vector<TextMatch>& matches = m_find.matches();
+    for (size_t i = 0; i < matches.size(); ++i)
+        if (matches[i].page == m_page)
+            highlights.push_back({matches[i].item, int(i) == m_find.index()});
     m_view->setHighlights(std::move(highlights));
     applyZoom();
 }
@@ -260,7 +242,7 @@ void PreviewWindow::showPage()
 void PreviewWindow::setZoom(PreviewZoom zoom)
 {
     if (zoom.mode == PreviewZoom::Mode::Percent)
-        zoom.percent = std::clamp(zoom.percent, kSteps.front(), kSteps.back());
+        zoom.percent = clampZoomPercent(zoom.percent);
     m_zoom = zoom;
     rememberPreviewZoom(zoom);
     applyZoom();
@@ -270,16 +252,9 @@ int PreviewWindow::effectivePercent() const
 {
     if (m_zoom.mode == PreviewZoom::Mode::Percent)
         return m_zoom.percent;
-    const QSizeF page = m_view->pageSizeAt100();
-    if (page.isEmpty())
-        return 100;
     const QSize room = m_scroll->maximumViewportSize() - QSize(2 * PageView::kGap, 2 * PageView::kGap);
-    double factor = room.width() / page.width();
-    if (m_zoom.mode == PreviewZoom::Mode::WholePage)
-        factor = std::min(factor, room.height() / page.height());
-    else   // the vertical scroll bar will take part of the width
-        factor = (room.width() - m_scroll->verticalScrollBar()->sizeHint().width()) / page.width();
-    return std::max(10, int(factor * 100));
+    return fittingPercent(m_zoom.mode, m_view->pageSizeAt100(), room,
+                          m_scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void PreviewWindow::applyZoom()
@@ -291,9 +266,9 @@ void PreviewWindow::applyZoom()
         else if (m_zoom.mode == PreviewZoom::Mode::PageWidth)
             m_zoomBox->setCurrentIndex(kPageWidthRow);
         else {
-            const auto it = std::find(kSteps.begin(), kSteps.end(), m_zoom.percent);
-            if (it != kSteps.end())
-                m_zoomBox->setCurrentIndex(2 + int(it - kSteps.begin()));
+            const auto it = std::find(kZoomSteps.begin(), kZoomSteps.end(), m_zoom.percent);
+            if (it != kZoomSteps.end())
+                m_zoomBox->setCurrentIndex(2 + int(it - kZoomSteps.begin()));
         }
     }
     m_view->setZoom(effectivePercent() / 100.0);
@@ -301,16 +276,12 @@ void PreviewWindow::applyZoom()
 
 void PreviewWindow::zoomIn()
 {
-    const int now = effectivePercent();
-    const auto it = std::upper_bound(kSteps.begin(), kSteps.end(), now);
-    setZoom({PreviewZoom::Mode::Percent, it == kSteps.end() ? kSteps.back() : *it});
+    setZoom({PreviewZoom::Mode::Percent, zoomStepAbove(effectivePercent())});
 }
 
 void PreviewWindow::zoomOut()
 {
-    const int now = effectivePercent();
-    auto it = std::lower_bound(kSteps.begin(), kSteps.end(), now);
-    setZoom({PreviewZoom::Mode::Percent, it == kSteps.begin() ? kSteps.front() : *(it - 1)});
+    setZoom({PreviewZoom::Mode::Percent, zoomStepBelow(effectivePercent())});
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event)
@@ -325,41 +296,25 @@ int PreviewWindow::find(const QString& text)
     m_needle = text;
     if (m_findEdit->text() != text)
         m_findEdit->setText(text);
-    m_matches = findText(m_report, text);
-    m_match = -1;
-    for (size_t i = 0; i < m_matches.size(); ++i) {
-        if (m_matches[i].page >= m_page) {
-            m_match = int(i);
-            break;
-        }
-    }
-    if (m_match < 0 && !m_matches.empty())
-        m_match = 0;
+    m_find.reset(findText(m_report, text), m_page);
     showMatch();
     return matchCount();
 }
 
 void PreviewWindow::findNext()
 {
-    if (m_matches.empty())
+    if (matchCount() == 0)
         return;
-    m_match = (m_match + 1) % matchCount();
+    m_find.next();
     showMatch();
 }
 
 void PreviewWindow::findPrevious()
 {
-    if (m_matches.empty())
+    if (matchCount() == 0)
         return;
-    m_match = (m_match - 1 + matchCount()) % matchCount();
+    m_find.previous();
     showMatch();
-}
-
-std::optional<TextMatch> PreviewWindow::currentMatch() const
-{
-    if (m_match < 0 || m_match >= matchCount())
-        return std::nullopt;
-    return m_matches[size_t(m_match)];
 }
 
 void PreviewWindow::showMatch()
@@ -381,12 +336,7 @@ void PreviewWindow::showMatch()
 
 void PreviewWindow::updateMatchLabel()
 {
-    if (m_needle.isEmpty())
-        m_findResult->clear();
-    else if (m_matches.empty())
-        m_findResult->setText(QStringLiteral("找不到“%1”").arg(m_needle));
-    else
-        m_findResult->setText(QStringLiteral("第 %1 处，共 %2 处").arg(m_match + 1).arg(matchCount()));
+    m_findResult->setText(findStatusText(m_needle, m_find));
 }
 
 bool PreviewWindow::openFile()
@@ -400,8 +350,7 @@ bool PreviewWindow::openFile()
         showEngineError(this, e.message());
         return false;
     }
-    m_matches.clear();
-    m_match = -1;
+    m_find.clear();
     m_needle.clear();
     updateMatchLabel();
     m_page = 0;

@@ -4,9 +4,10 @@
 // find and a short help. Everything the toolbar does is also a public
 // function, so tests drive the window without clicking.
 
+#include "FindCursor.h"
 #include "PreparedReport.h"
+#include "PreviewCommands.h"
 #include "PreviewZoom.h"
-#include "ReportSearch.h"
 
 #include <QDialog>
 
@@ -47,8 +48,8 @@ public:
     int find(const QString& text);
     void findNext();
     void findPrevious();
-    int matchCount() const { return int(m_matches.size()); }
-    std::optional<TextMatch> currentMatch() const;
+    int matchCount() const { return m_find.count(); }
+    std::optional<TextMatch> currentMatch() const { return m_find.current(); }
 
     /// Asks for a file; false when cancelled or failed (the failure is shown).
     bool openFile();
@@ -63,7 +64,8 @@ protected:
 
 private:
     void buildUi();
-    QAction* addAction(const QString& name, const QString& text, const QKeySequence& key = {});
+    QAction* addCommand(const PreviewCommandSpec& spec);
+    void run(PreviewCommand command);
     void applyZoom();
     void showPage();
     void showMatch();
@@ -73,8 +75,7 @@ private:
     QString m_title;
     int m_page = 0;
     PreviewZoom m_zoom;
-    std::vector<TextMatch> m_matches;
-    int m_match = -1;
+    FindCursor m_find;
     QString m_needle;
 
     QScrollArea* m_scroll = nullptr;

@@ -1,0 +1,57 @@
+#include "PreviewCommands.h"
+
+#include <algorithm>
+
+namespace qelvan::report {
+
+const std::vector<PreviewCommandSpec>& previewCommands()
+{
+    using C = PreviewCommand;
+    static const std::vector<PreviewCommandSpec> table = {
+        {C::WholePage, QStringLiteral("zoomWholePage"), QStringLiteral("整页"), {}},
+        {C::PageWidth, QStringLiteral("zoomPageWidth"), QStringLiteral("页宽"), {}},
+        {C::Zoom100, QStringLiteral("zoom100"), QStringLiteral("100%"), QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {C::ZoomOut, QStringLiteral("zoomOut"), QStringLiteral("缩小"), QKeySequence::ZoomOut},
+        {C::ZoomIn, QStringLiteral("zoomIn"), QStringLiteral("放大"), QKeySequence::ZoomIn},
+        {C::FirstPage, QStringLiteral("firstPage"), QStringLiteral("首页"), QKeySequence(Qt::Key_Home)},
+        {C::PreviousPage, QStringLiteral("previousPage"), QStringLiteral("上页"), QKeySequence(Qt::Key_PageUp)},
+        {C::NextPage, QStringLiteral("nextPage"), QStringLiteral("下页"), QKeySequence(Qt::Key_PageDown)},
+        {C::LastPage, QStringLiteral("lastPage"), QStringLiteral("末页"), QKeySequence(Qt::Key_End)},
+        {C::Open, QStringLiteral("open"), QStringLiteral("打开"), QKeySequence::Open},
+        {C::Save, QStringLiteral("save"), QStringLiteral("保存"), QKeySequence::Save},
+        {C::Print, QStringLiteral("print"), QStringLiteral("打印"), QKeySequence::Print},
+        {C::Find, QStringLiteral("find"), QStringLiteral("查找"), QKeySequence::Find},
+        {C::FindNext, QStringLiteral("findNext"), QStringLiteral("下一个"), QKeySequence::FindNext},
+        {C::FindPrevious, QStringLiteral("findPrevious"), QStringLiteral("上一个"), QKeySequence::FindPrevious},
+        {C::Help, QStringLiteral("help"), QStringLiteral("帮助"), QKeySequence::HelpContents},
+        {C::Close, QStringLiteral("exit"), QStringLiteral("关闭"), {}},
+    };
+    return table;
+}
+
+const PreviewCommandSpec& previewCommand(PreviewCommand command)
+{
+    const auto& table = previewCommands();
+    return *std::find_if(table.begin(), table.end(),
+                         [command](const PreviewCommandSpec& spec) { return spec.command == command; });
+}
+
+const std::vector<ToolbarPlace>& previewToolbar()
+{
+    using C = PreviewCommand;
+    using K = ToolbarPlace::Kind;
+    static const std::vector<ToolbarPlace> places = {
+        {K::ZoomBox},          {K::Command, C::WholePage},    {K::Command, C::PageWidth},
+        {K::Command, C::Zoom100}, {K::Command, C::ZoomOut},   {K::Command, C::ZoomIn},
+        {K::Separator},
+        {K::Command, C::FirstPage}, {K::Command, C::PreviousPage}, {K::PageBox},
+        {K::Command, C::NextPage},  {K::Command, C::LastPage},
+        {K::Separator},
+        {K::Command, C::Open}, {K::Command, C::Save}, {K::Command, C::Print}, {K::Command, C::Find},
+        {K::Separator},
+        {K::Command, C::Help}, {K::Command, C::Close},
+    };
+    return places;
+}
+
+} // namespace qelvan::report
