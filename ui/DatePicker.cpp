@@ -4,17 +4,18 @@
 
 namespace qelvan::ui {
 
-DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent), m_time(15, 48, 21, 152)
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
 {
     setDisplayFormat(format::processSettings().shortDateFormat);
     setCalendarPopup(true);
-    // 11 May 2004, the declared initial value.
-    setDate(QDate(2004, 5, 11));
+    // The declared initial value, 11 May 2004 15:48:21.152; only the date
+    // part is ever changed afterwards.
+    setDateTime(QDateTime(QDate(2004, 5, 11), QTime(15, 48, 21, 152)));
 }
 
 QDateTime DatePicker::value() const
 {
-    return QDateTime(date(), m_time);
+    return dateTime();
 }
 
 void DatePicker::setValue(const QDateTime& value)

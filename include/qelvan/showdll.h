@@ -38,15 +38,15 @@ extern "C" {
 ///   screen pixels, as decimal integers. Further elements are not read. The
 ///   host's strings are neither changed nor released.
 ///
-/// Errors: nothing is thrown once the window is running (it shows its own
-/// error boxes). Before that, these reach the caller as exceptions derived
-/// from std::exception, after everything this call created has been
+/// Errors: nothing is thrown once the window is running: the database is
+/// first read when the window shows, and the window reports database errors
+/// in its own error boxes. Before that, these reach the caller as exceptions
+/// derived from std::exception, after everything this call created has been
 /// released and the window binding restored:
 /// - std::invalid_argument: `params` is null, has fewer than twelve elements,
 ///   or `hostSession` is null (checked before anything is created); or a
 ///   geometry parameter is not a decimal integer (the parameter block of the
 ///   previous call is then kept).
-/// - qelvan::DatabaseError: from the host's database while the window is set up.
 /// - std::runtime_error: the window or its application could not be created.
 /// Calls must not be nested or concurrent.
 QELVAN_EXPORT void QELVAN_CALL showdll(void* reserved1, std::uintptr_t hostWindow, qelvan::Session* hostSession,

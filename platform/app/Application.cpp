@@ -26,7 +26,6 @@ void pinThisModule()
 } // namespace
 
 struct Application::Impl {
-    bool ownsApp = false;
     WId handle = 0;
     QWidget* widget = nullptr;
     QWindow* window = nullptr;               // host's own window, not owned
@@ -62,13 +61,7 @@ void Application::ensureGuiApplication()
     // cannot be torn down from exit handlers, where a static owner would do it
     // after Qt's own global state is gone.
     new QApplication(argc, argv);
-    d->ownsApp = true;
     pinThisModule();
-}
-
-bool Application::ownsGuiApplication() const
-{
-    return d->ownsApp;
 }
 
 WId Application::windowHandle() const

@@ -21,8 +21,6 @@ public:
     /// loaded even if the host unloads it). Throws std::runtime_error when the
     /// host runs a Qt application that cannot show widgets.
     void ensureGuiApplication();
-    /// True when the QApplication was created by the plug-in.
-    bool ownsGuiApplication() const;
 
     /// The native id of the host window the plug-in is bound to; 0 when unbound.
     WId windowHandle() const;

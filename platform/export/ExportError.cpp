@@ -5,7 +5,7 @@
 namespace qelvan::exporting {
 
 ExportError::ExportError(const QString& message, const QString& path, const QString& reason)
-    : std::runtime_error(message.toStdString()), message_(message), path_(path), reason_(reason)
+    : std::runtime_error(message.toStdString()), m_message(message), m_path(path), m_reason(reason)
 {
 }
 

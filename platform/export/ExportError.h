@@ -1,4 +1,6 @@
 #pragma once
+// The one error type of the exports; the same shape as the report engine's
+// (message() for the box, what() the same text in UTF-8).
 
 #include <QString>
 
@@ -16,14 +18,14 @@ public:
     /// The file could not be written: "无法写入文件“<path>”：<reason>".
     static ExportError cannotWrite(const QString& path, const QString& reason);
 
-    const QString& message() const { return message_; }
-    const QString& path() const { return path_; }      ///< empty when no file is involved
-    const QString& reason() const { return reason_; }  ///< the OS's or the library's words
+    const QString& message() const { return m_message; }
+    const QString& path() const { return m_path; }      ///< empty when no file is involved
+    const QString& reason() const { return m_reason; }  ///< the OS's or the library's words
 
 private:
-    QString message_;
-    QString path_;
-    QString reason_;
+    QString m_message;
+    QString m_path;
+    QString m_reason;
 };
 
 } // namespace qelvan::exporting

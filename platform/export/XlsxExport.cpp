@@ -36,14 +36,14 @@ constexpr double kMaxColumnWidth = 100.0;
 class SheetBuilder {
 public:
     SheetBuilder(const TableSnapshot& snapshot, const QString& path, const QString& target)
-        : snapshot_(snapshot), target_(target)
+        : m_snapshot(snapshot), m_target(target)
     {
-        workbook_.reset(workbook_new(QFile::encodeName(path).constData()));
-        if (!workbook_)
+        m_workbook.reset(workbook_new(QFile::encodeName(path).constData()));
+        if (!m_workbook)
             fail(QStringLiteral("无法创建工作簿 (cannot create workbook)"));
         const QByteArray sheetName = excelSheetName(snapshot.company).toUtf8();
-        sheet_ = workbook_add_worksheet(workbook_.get(), sheetName.constData());
-        if (!sheet_)
+        m_sheet = workbook_add_worksheet(m_workbook.get(), sheetName.constData());
+        if (!m_sheet)
             fail(QStringLiteral("无法创建工作表 (cannot add worksheet)"));
     }
 
@@ -51,21 +51,21 @@ public:
     {
         writeTitle();
         writeHeader();
-        for (size_t r = 0; r < snapshot_.rows.size(); ++r)
-            writeRow(kFirstDataRow + lxw_row_t(r), snapshot_.rows[r]);
-        writeTotals(kFirstDataRow + lxw_row_t(snapshot_.rows.size()));
-        worksheet_freeze_panes(sheet_, kFirstDataRow, 0);
+        for (size_t r = 0; r < m_snapshot.rows.size(); ++r)
+            writeRow(kFirstDataRow + lxw_row_t(r), m_snapshot.rows[r]);
+        writeTotals(kFirstDataRow + lxw_row_t(m_snapshot.rows.size()));
+        worksheet_freeze_panes(m_sheet, kFirstDataRow, 0);
         fitColumns();
     }
 
     void close()
     {
-        const lxw_error error = workbook_close(workbook_.release());
+        const lxw_error error = workbook_close(m_workbook.release());
         check(error);
     }
 
 private:
-    [[noreturn]] void fail(const QString& reason) const { throw ExportError::cannotWrite(target_, reason); }
+    [[noreturn]] void fail(const QString& reason) const { throw ExportError::cannotWrite(m_target, reason); }
 
     void check(lxw_error error) const
     {
@@ -75,7 +75,7 @@ private:
 
     lxw_format* newFormat()
     {
-        lxw_format* format = workbook_add_format(workbook_.get());
+        lxw_format* format = workbook_add_format(m_workbook.get());
         if (!format)
             fail(QStringLiteral("内存不足 (out of memory)"));
         return format;
@@ -95,23 +95,23 @@ private:
 
     lxw_format* textFormat()
     {
-        if (!textFormat_) {
-            textFormat_ = newFormat();
-            format_set_num_format(textFormat_, "@");
+        if (!m_textFormat) {
+            m_textFormat = newFormat();
+            format_set_num_format(m_textFormat, "@");
         }
-        return textFormat_;
+        return m_textFormat;
     }
 
     void writeText(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
     {
         if (!text.isEmpty())
-            check(worksheet_write_string(sheet_, row, col, text.toUtf8().constData(), format));
+            check(worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), format));
     }
 
     void writeTitle()
     {
         QStringList parts;
-        for (const QString& part : {snapshot_.title, snapshot_.company, snapshot_.dateRange})
+        for (const QString& part : {m_snapshot.title, m_snapshot.company, m_snapshot.dateRange})
             if (!part.isEmpty())
                 parts << part;
         lxw_format* bold = newFormat();
@@ -125,38 +125,38 @@ private:
         format_set_bold(header);
         format_set_align(header, LXW_ALIGN_CENTER);
         format_set_bottom(header, LXW_BORDER_THIN);
-        for (size_t c = 0; c < snapshot_.columns.size(); ++c) {
-            const ExportColumn& column = snapshot_.columns[c];
+        for (size_t c = 0; c < m_snapshot.columns.size(); ++c) {
+            const ExportColumn& column = m_snapshot.columns[c];
             writeText(kHeaderRow, lxw_col_t(c), column.caption, header);
-            cellFormats_.push_back(excelNumberFormat(column.displayPattern));
-            formats_.push_back(column.kind == ColumnKind::Text ? textFormat()
-                                                                : numberFormat(cellFormats_.back(), false));
-            widths_.push_back(std::max(displayWidth(column.caption) + 2.0, column.width / kPixelsPerCharacter));
+            m_cellFormats.push_back(excelNumberFormat(column.displayPattern));
+            m_formats.push_back(column.kind == ColumnKind::Text ? textFormat()
+                                                                : numberFormat(m_cellFormats.back(), false));
+            m_widths.push_back(std::max(displayWidth(column.caption) + 2.0, column.width / kPixelsPerCharacter));
         }
     }
 
     void fitWidth(size_t column, int contentWidth)
     {
-        widths_[column] = std::max(widths_[column], contentWidth + 2.0);
+        m_widths[column] = std::max(m_widths[column], contentWidth + 2.0);
     }
 
     void writeRow(lxw_row_t row, const ExportRow& cells)
     {
-        const size_t count = std::min(cells.size(), snapshot_.columns.size());
+        const size_t count = std::min(cells.size(), m_snapshot.columns.size());
         for (size_t c = 0; c < count; ++c) {
             const CellValue& cell = cells[c];
-            const bool textColumn = snapshot_.columns[c].kind == ColumnKind::Text;
+            const bool textColumn = m_snapshot.columns[c].kind == ColumnKind::Text;
             if (const double* number = std::get_if<double>(&cell); number && textColumn) {
                 const QString text = QString::fromLatin1(plainNumber(*number));
-                writeText(row, lxw_col_t(c), text, formats_[c]);
+                writeText(row, lxw_col_t(c), text, m_formats[c]);
                 fitWidth(c, displayWidth(text));
             } else if (number) {
                 if (!std::isfinite(*number))
                     continue;
-                check(worksheet_write_number(sheet_, row, lxw_col_t(c), *number, formats_[c]));
-                fitWidth(c, estimatedWidth(cellFormats_[c], *number));
+                check(worksheet_write_number(m_sheet, row, lxw_col_t(c), *number, m_formats[c]));
+                fitWidth(c, estimatedWidth(m_cellFormats[c], *number));
             } else if (const QString* text = std::get_if<QString>(&cell)) {
-                writeText(row, lxw_col_t(c), *text, textColumn ? formats_[c] : nullptr);
+                writeText(row, lxw_col_t(c), *text, textColumn ? m_formats[c] : nullptr);
                 fitWidth(c, displayWidth(*text));
             }
         }
@@ -166,14 +166,14 @@ private:
     // that does not recalculate still shows the grid's totals.
     void writeTotals(lxw_row_t row)
     {
-        const bool anySum = std::any_of(snapshot_.columns.begin(), snapshot_.columns.end(),
+        const bool anySum = std::any_of(m_snapshot.columns.begin(), m_snapshot.columns.end(),
                                         [](const ExportColumn& c) { return c.footer == FooterKind::Sum; });
         if (!anySum)
             return;
         lxw_format* label = newFormat();
         format_set_bold(label);
-        for (size_t c = 0; c < snapshot_.columns.size(); ++c) {
-            const ExportColumn& column = snapshot_.columns[c];
+        for (size_t c = 0; c < m_snapshot.columns.size(); ++c) {
+            const ExportColumn& column = m_snapshot.columns[c];
             if (column.footer != FooterKind::Sum) {
                 writeText(row, lxw_col_t(c), column.footerText, label);
                 if (!column.footerText.isEmpty())
@@ -181,7 +181,7 @@ private:
                 continue;
             }
             double sum = 0;
-            for (const ExportRow& cells : snapshot_.rows)
+            for (const ExportRow& cells : m_snapshot.rows)
                 if (c < cells.size())
                     if (const double* number = std::get_if<double>(&cells[c]); number && std::isfinite(*number))
                         sum += *number;
@@ -190,7 +190,7 @@ private:
             const QString letter = excelColumnName(int(c));
             const QString formula = QStringLiteral("=SUM(%1%2:%1%3)")
                                         .arg(letter).arg(kFirstDataRow + 1).arg(row);
-            check(worksheet_write_formula_num(sheet_, row, lxw_col_t(c), formula.toUtf8().constData(),
+            check(worksheet_write_formula_num(m_sheet, row, lxw_col_t(c), formula.toUtf8().constData(),
                                               numberFormat(number, true), sum));
             fitWidth(c, estimatedWidth(number, sum));
         }
@@ -198,19 +198,19 @@ private:
 
     void fitColumns()
     {
-        for (size_t c = 0; c < widths_.size(); ++c)
-            check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c),
-                                       std::min(widths_[c], kMaxColumnWidth), nullptr));
+        for (size_t c = 0; c < m_widths.size(); ++c)
+            check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c),
+                                       std::min(m_widths[c], kMaxColumnWidth), nullptr));
     }
 
-    const TableSnapshot& snapshot_;
-    QString target_;
-    WorkbookPtr workbook_;
-    lxw_worksheet* sheet_ = nullptr;
-    std::vector<ExcelNumberFormat> cellFormats_;
-    std::vector<lxw_format*> formats_;
-    lxw_format* textFormat_ = nullptr;
-    std::vector<double> widths_;
+    const TableSnapshot& m_snapshot;
+    QString m_target;
+    WorkbookPtr m_workbook;
+    lxw_worksheet* m_sheet = nullptr;
+    std::vector<ExcelNumberFormat> m_cellFormats;
+    std::vector<lxw_format*> m_formats;
+    lxw_format* m_textFormat = nullptr;
+    std::vector<double> m_widths;
 };
 
 } // namespace

@@ -30,10 +30,6 @@ public:
     /// (device pixels). Highlighted items get a marker fill under their text.
     void paint(const PreparedPage& page, QPointF origin = {}, const std::vector<Highlight>& highlights = {});
 
-    /// Device pixels per millimetre, across and down.
-    double scaleX() const { return m_sx; }
-    double scaleY() const { return m_sy; }
-
 private:
     const QFont& font(int style);
     void paintItem(const PreparedItem& item, const ItemStyle& style, const QRectF& r);

@@ -25,16 +25,6 @@ Report::Report(QString name) : m_name(std::move(name))
 
 Report::~Report() = default;
 
-void Report::setOwner(QWidget* owner)
-{
-    m_owner = owner;
-}
-
-QWidget* Report::owner() const
-{
-    return m_owner.data();
-}
-
 void Report::addDataLink(DataLink* link)
 {
     if (!link)
@@ -68,7 +58,7 @@ bool Report::loadFromFile(const QString& path)
     try {
         m_layout = readTemplateFile(path);
     } catch (const ReportError& e) {
-        showEngineError(owner(), e.message());
+        showEngineError(nullptr, e.message());
     }
     return true;
 }
@@ -92,7 +82,7 @@ bool Report::prepare()
         m_prepared = prepareReport(input);
     } catch (const ReportError& e) {
         m_prepared.clear();
-        showEngineError(owner(), e.message());
+        showEngineError(nullptr, e.message());
         return false;
     }
     return !m_prepared.isEmpty();
@@ -102,9 +92,9 @@ bool Report::showPreparedReport()
 {
     if (m_prepared.isEmpty())
         return false;
-    PreviewWindow preview(m_prepared, owner(), m_layout ? m_layout->name : QString());
-    if (!owner())
-        app::Application::instance().adopt(&preview);
+    // Owned by the host window, as the engine's message boxes are.
+    PreviewWindow preview(m_prepared, nullptr, m_layout ? m_layout->name : QString());
+    app::Application::instance().adopt(&preview);
     if (const auto& hook = detail::previewHook())
         hook(preview);
     else

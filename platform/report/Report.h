@@ -15,9 +15,7 @@
 #include "PreparedReport.h"
 #include "ReportTemplate.h"
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 #include <vector>
@@ -34,11 +32,6 @@ public:
     Report& operator=(const Report&) = delete;
 
     const QString& name() const { return m_name; }
-
-    /// Owner of the preview and of the engine's message boxes; with none,
-    /// the host window the application object is bound to.
-    void setOwner(QWidget* owner);
-    QWidget* owner() const;
 
     /// Links are found by name when the report is prepared; a link with the
     /// same name replaces the earlier one. Links are not owned and must stay
@@ -74,7 +67,6 @@ private:
     DataLink* findLink(const QString& name) const;
 
     QString m_name;
-    QPointer<QWidget> m_owner;
     std::vector<DataLink*> m_links;
     std::optional<ReportTemplate> m_layout;
     PreparedReport m_prepared;

@@ -126,6 +126,9 @@ TEST_F(WindowTest, PickersChangeOnlyTheirDateAndShowTheShortDateFormat)
     EXPECT_EQ(w.dtp_zzsj->value(), QDateTime(QDate(2004, 7, 1), declared));
     w.dtp_zzsj->setValue(QDateTime(QDate(2004, 8, 2), QTime(1, 2, 3)));
     EXPECT_EQ(w.dtp_zzsj->value(), QDateTime(QDate(2004, 8, 2), declared));
+    // The widget's own value carries the time too, also when the user steps a field.
+    w.dtp_zzsj->stepBy(1);
+    EXPECT_EQ(w.dtp_zzsj->dateTime(), QDateTime(QDate(2004, 8, 3), declared));
     EXPECT_EQ(w.dtp_qssj->text(), QStringLiteral("12.5.04"));
 }
 
