@@ -9,7 +9,7 @@
 
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
-#include "DemoStatements.h"
+#include "SalesStatements.h"
 
 #include <qelvan/backends.h>
 
@@ -221,7 +221,9 @@ int main(int argc, char** argv)
 
             for (const Range& range : ranges) {
                 const std::string statement =
-                    summaryStatement(company.code, company.link, iso(range.start), iso(end));
+                    qelvan::sales::summaryStatement(QUtf8StringView(company.code).toString(),
+                                                    QUtf8StringView(company.link).toString(), range.start, end)
+                        .toStdString();
                 std::string local = statement;
                 const std::string remote = "@" + std::string(company.link) + " A";
                 local.replace(local.find(remote), remote.size(), " A");

@@ -7,6 +7,7 @@
 #include "PostgresServers.h"
 
 #include "DatePicker.h"
+#include "SummaryCommands.h"
 #include "SummaryGrid.h"
 #include "grid/GridModel.h"
 #include "report/Variables.h"
@@ -219,7 +220,7 @@ TEST_P(PostgresDemo, PrintAndExcelExportEqualTheEmbeddedRun)
         driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
             run(w, month);
             w.SP_print->click();
-            w.exportExcelAction->trigger();
+            w.commands->exportExcelAction->trigger();
         });
         EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
         EXPECT_EQ(driver.previews, 1);
