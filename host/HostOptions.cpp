@@ -43,11 +43,29 @@ HostOptions parseHostOptions()
     const QCommandLineOption days(QStringLiteral("days"),
                                   QStringLiteral("With --query: the number of days up to today to summarise."),
                                   QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({db, company, plugin, screenshot, query, print, delay, days});
+    const QCommandLineOption sql(QStringLiteral("sql"),
+                                 QStringLiteral("Open VUQ through this Qt SQL driver (QPSQL, QODBC) instead of --db."),
+                                 QStringLiteral("driver"));
+    const QCommandLineOption sqlHost(QStringLiteral("sql-host"), QStringLiteral("With --sql: server host or socket folder."),
+                                     QStringLiteral("host"));
+    const QCommandLineOption sqlPort(QStringLiteral("sql-port"), QStringLiteral("With --sql: server port."),
+                                     QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption sqlDatabase(QStringLiteral("sql-database"),
+                                         QStringLiteral("With --sql: database name (QODBC: data source name)."),
+                                         QStringLiteral("name"));
+    const QCommandLineOption sqlUser(QStringLiteral("sql-user"), QStringLiteral("With --sql: user name."),
+                                     QStringLiteral("user"));
+    parser.addOptions({db, company, plugin, screenshot, query, print, delay, days, sql, sqlHost, sqlPort, sqlDatabase,
+                       sqlUser});
     parser.process(*QCoreApplication::instance());
 
     HostOptions options;
     options.database = parser.value(db);
+    options.sqlDriver = parser.value(sql);
+    options.sqlHost = parser.value(sqlHost);
+    options.sqlPort = parser.value(sqlPort).toInt();
+    options.sqlDatabase = parser.value(sqlDatabase);
+    options.sqlUser = parser.value(sqlUser);
     options.company = parser.value(company);
     options.plugin = parser.value(plugin);
     options.screenshot = parser.value(screenshot);

@@ -5,6 +5,11 @@
 
 struct HostOptions {
     QString database;      ///< the embedded VUQ database file
+    QString sqlDriver;     ///< when set: VUQ is this Qt SQL driver's connection (QPSQL, QODBC) instead
+    QString sqlHost;       ///< with sqlDriver: server host or socket folder
+    int sqlPort = 0;       ///< with sqlDriver: server port, 0 for the driver's default
+    QString sqlDatabase;   ///< with sqlDriver: database name (for QODBC the data source name)
+    QString sqlUser;       ///< with sqlDriver: user name
     QString company;       ///< code of the signed-in company
     QString plugin;        ///< path of libqelvan.so
     QString screenshot;    ///< when set: show the window, save a PNG of the screen there, exit

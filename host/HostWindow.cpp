@@ -37,7 +37,10 @@ HostWindow::HostWindow(HostOptions options, qelvan::Session& session)
     m_workArea->setPalette(p);
     setCentralWidget(m_workArea);
 
-    statusBar()->showMessage(QStringLiteral("公司 %1    数据库 %2").arg(m_options.company, m_options.database));
+    const QString database = m_options.sqlDriver.isEmpty()
+                                 ? m_options.database
+                                 : QStringLiteral("%1 %2").arg(m_options.sqlDriver, m_options.sqlDatabase);
+    statusBar()->showMessage(QStringLiteral("公司 %1    数据库 %2").arg(m_options.company, database));
     resize(1024, 700);
 }
 

@@ -9,7 +9,30 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTimer>
+
+namespace {
+
+// The host's own connection to a database server; the plug-in is handed it
+// through the session and never closes it.
+std::unique_ptr<qelvan::Database> openServer(const HostOptions& options)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(options.sqlDriver, QStringLiteral("vuq"));
+    if (!db.isValid())
+        throw qelvan::DatabaseError("Qt SQL driver " + options.sqlDriver.toStdString() + " is not installed");
+    db.setHostName(options.sqlHost);
+    if (options.sqlPort > 0)
+        db.setPort(options.sqlPort);
+    db.setDatabaseName(options.sqlDatabase);
+    db.setUserName(options.sqlUser);
+    if (!db.open())
+        throw qelvan::DatabaseError(db.lastError().text().toStdString());
+    return qelvan::wrapQtSqlConnection("vuq");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,7 +41,8 @@ int main(int argc, char** argv)
 
     qelvan::SimpleSession session;
     try {
-        session.add("VUQ", qelvan::openEmbeddedDatabase(options.database.toStdString(), true));
+        session.add("VUQ", options.sqlDriver.isEmpty() ? qelvan::openEmbeddedDatabase(options.database.toStdString(), true)
+                                                       : openServer(options));
     } catch (const std::exception& e) {
         if (!options.screenshot.isEmpty()) {
             qCritical("%s", e.what());

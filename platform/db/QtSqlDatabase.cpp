@@ -1,9 +1,15 @@
-// The Qt SQL backend: any open QSqlDatabase connection, statements unchanged.
+// The Qt SQL backend: any open QSqlDatabase connection. Statements go to the
+// server unchanged, except on PostgreSQL, where remote objects are renamed to
+// the foreign schemas the links are imported into (db/PostgresDialect.h).
 
 #include <qelvan/backends.h>
 
+#include "db/PostgresDialect.h"
+#include "db/PostgresFailure.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -91,7 +97,38 @@ public:
 
     ResultSet execute(std::string_view statement) override
     {
-        QSqlQuery query(connection());
+        QSqlDatabase db = connection();
+        if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+            return run(db, statement);
+
+        const db::PostgresRewrite rewrite = db::rewriteForPostgres(statement);
+        try {
+            if (db::callsOracleDateFunctions(rewrite.statement))
+                useOrafce(db);
+            return run(db, rewrite.statement);
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(db::explainPostgresFailure(db, e.what(), rewrite));
+        }
+    }
+
+private:
+    // orafce's TRUNC and TO_DATE must come before PostgreSQL's own. Checked
+    // before each statement that calls them, since the host may have reopened
+    // its connection since the last one; set only when the session's path
+    // does not already have them first (as a DBA's ALTER ROLE ... SET
+    // search_path gives it).
+    static void useOrafce(QSqlDatabase& db)
+    {
+        const ResultSet current = run(db, "SELECT current_setting('search_path')");
+        const Cell& value = current.rows.empty() ? Cell() : current.rows.front().front();
+        const std::string path = value.index() == 3 ? std::get<std::string>(value) : std::string();
+        if (const auto next = db::searchPathWithOrafce(path))
+            run(db, "SET search_path TO " + *next);
+    }
+
+    static ResultSet run(QSqlDatabase& db, std::string_view statement)
+    {
+        QSqlQuery query(db);
         query.setForwardOnly(true);
         // Decimal columns would otherwise arrive as text.
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -129,7 +166,6 @@ public:
         return result;
     }
 
-private:
     // Looked up on every use and never closed: the connection is the caller's.
     QSqlDatabase connection() const
     {

@@ -64,7 +64,12 @@ size_t quotedEnd(std::string_view s, size_t pos, char close)
 
 std::string linkSchemaName(const std::string& upperLink) { return "@" + upperLink; }
 
-RemoteRewrite rewriteRemoteObjects(std::string_view sql)
+std::string attachedObjectName(const RemoteName& name)
+{
+    return "\"" + linkSchemaName(name.upperLink) + "\"." + std::string(name.object);
+}
+
+RemoteRewrite rewriteRemoteObjects(std::string_view sql, const RemoteNamer& namer)
 {
     RemoteRewrite result;
     std::vector<Token> tokens;   // significant tokens so far
@@ -130,13 +135,16 @@ RemoteRewrite rewriteRemoteObjects(std::string_view sql)
                        || tokens[start - 2].kind == Kind::QuotedIdentifier))
                 start -= 2;
 
-            const std::string name = asciiUpper(link);
-            if (std::find(result.links.begin(), result.links.end(), name) == result.links.end())
-                result.links.push_back(name);
+            RemoteName remote;
+            remote.upperLink = asciiUpper(link);
+            for (size_t t = start; t + 1 < tokens.size(); t += 2)
+                remote.qualifiers.push_back(sql.substr(tokens[t].begin, tokens[t].end - tokens[t].begin));
+            remote.object = sql.substr(object.begin, object.end - object.begin);
+            if (std::find(result.links.begin(), result.links.end(), remote.upperLink) == result.links.end())
+                result.links.push_back(remote.upperLink);
 
             result.statement.append(sql.substr(copied, tokens[start].begin - copied));
-            result.statement.append("\"").append(linkSchemaName(name)).append("\".");
-            result.statement.append(sql.substr(object.begin, object.end - object.begin));
+            result.statement.append(namer(remote));
             copied = end;
 
             tokens.resize(start);

@@ -1,7 +1,9 @@
 #pragma once
-// Rewrites Oracle remote object names (SCHEMA.OBJECT@LINK) into names of
-// attached SQLite databases.
+// Rewrites Oracle remote object names (SCHEMA.OBJECT@LINK) into names the
+// database at hand resolves: attached SQLite databases, or foreign schemas
+// imported from a linked server.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +15,28 @@ struct RemoteRewrite {
     std::vector<std::string> links;   ///< upper-case link names, each once, in order of use
 };
 
+/// One remote object as the statement writes it.
+struct RemoteName {
+    std::vector<std::string_view> qualifiers;   ///< the parts before OBJECT, as written ("NEW", "\"New\"")
+    std::string_view object;                    ///< as written
+    std::string upperLink;                      ///< the link, upper case
+};
+
+/// What a remote object becomes in the rewritten statement.
+using RemoteNamer = std::function<std::string(const RemoteName&)>;
+
 /// The schema under which a link's database is attached: "@LNK1". It cannot
 /// clash with "main", "temp" or a table name.
 std::string linkSchemaName(const std::string& upperLink);
 
+/// "@LINK".OBJECT: the embedded engine's form, the schema part dropped (the
+/// link's database holds OBJECT itself).
+std::string attachedObjectName(const RemoteName& name);
+
 /// Replaces each OBJECT@LINK or SCHEMA.OBJECT@LINK outside string literals,
-/// quoted identifiers and comments by "@LINK".OBJECT (the schema part is
-/// dropped: the link's database holds OBJECT itself). Link names compare
-/// case-insensitively. Throws DatabaseError when a link name is missing or is
-/// not a plain identifier.
-RemoteRewrite rewriteRemoteObjects(std::string_view statement);
+/// quoted identifiers and comments by what `namer` makes of it. Link names
+/// compare case-insensitively. Throws DatabaseError when a link name is
+/// missing or is not a plain identifier, and passes on what `namer` throws.
+RemoteRewrite rewriteRemoteObjects(std::string_view statement, const RemoteNamer& namer = attachedObjectName);
 
 } // namespace qelvan::db

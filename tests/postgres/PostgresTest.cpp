@@ -157,7 +157,11 @@ TEST_F(PostgresTest, DroppedConnectionShowsTheServerErrorAndTheWindowStaysOpen)
     EXPECT_EQ(listAfterError.size(), 3);
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
+    // Names the server, then gives the server's own words.
     const QString text = driver.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("与数据库服务器 “%1” 端口 %2 数据库 postgres 的连接已断开：")
+                                    .arg(setting("QELVAN_TEST_PG_HOST"), setting("QELVAN_TEST_PG_PORT"))))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("terminat"), Qt::CaseInsensitive)
                 || text.contains(QStringLiteral("connection"), Qt::CaseInsensitive))
         << text.toStdString();

@@ -1,0 +1,153 @@
+#include "db/PostgresDialect.h"
+
+#include "db/AsciiText.h"
+#include <qelvan/session.h>
+
+#include <vector>
+
+namespace qelvan::db {
+
+namespace {
+
+std::string asciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+// A name as PostgreSQL reads it: quoted names keep their case (doubled
+// quotes stand for one), unquoted ones fold to lower case.
+std::string foldedName(std::string_view written)
+{
+    if (written.size() >= 2 && (written.front() == '"' || written.front() == '`' || written.front() == '[')) {
+        const char close = written.front() == '[' ? ']' : written.front();
+        std::string out;
+        const std::string_view inner = written.substr(1, written.size() - 2);
+        for (size_t i = 0; i < inner.size(); ++i) {
+            out += inner[i];
+            if (inner[i] == close && i + 1 < inner.size() && inner[i + 1] == close)
+                ++i;
+        }
+        return out;
+    }
+    return asciiLower(written);
+}
+
+std::string trimmed(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// The entries of a search_path setting, as written (quotes kept).
+std::vector<std::string> pathEntries(std::string_view path)
+{
+    std::vector<std::string> entries;
+    std::string current;
+    bool quoted = false;
+    for (char c : path) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted) {
+            entries.push_back(trimmed(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!trimmed(current).empty())
+        entries.push_back(trimmed(current));
+    return entries;
+}
+
+} // namespace
+
+std::string postgresServerName(std::string_view link) { return asciiLower(link); }
+
+std::string postgresForeignSchema(std::string_view qualifier, std::string_view link)
+{
+    return foldedName(qualifier) + "@" + postgresServerName(link);
+}
+
+std::string quotePostgresIdentifier(std::string_view identifier)
+{
+    std::string out = "\"";
+    for (char c : identifier) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+std::string postgresRemoteName(const RemoteName& name)
+{
+    if (name.qualifiers.size() > 1) {
+        std::string written;
+        for (std::string_view q : name.qualifiers)
+            written.append(q).append(".");
+        written.append(name.object).append("@").append(name.upperLink);
+        throw DatabaseError("远程对象 " + written + " 的写法无效：通过数据库链接只能写成 模式.对象@链接 或 对象@链接");
+    }
+    const std::string_view schema = name.qualifiers.empty() ? std::string_view() : name.qualifiers.front();
+    return quotePostgresIdentifier(postgresForeignSchema(schema, name.upperLink)) + "." + std::string(name.object);
+}
+
+PostgresRewrite rewriteForPostgres(std::string_view statement)
+{
+    PostgresRewrite result;
+    RemoteRewrite r = rewriteRemoteObjects(statement, [&](const RemoteName& name) {
+        std::string text = postgresRemoteName(name);
+        std::pair<std::string, std::string> schema(
+            name.upperLink, postgresForeignSchema(name.qualifiers.empty() ? std::string_view() : name.qualifiers.front(),
+                                                  name.upperLink));
+        bool known = false;
+        for (const auto& s : result.schemas)
+            known = known || s == schema;
+        if (!known)
+            result.schemas.push_back(std::move(schema));
+        return text;
+    });
+    result.statement = std::move(r.statement);
+    result.links = std::move(r.links);
+    return result;
+}
+
+std::optional<std::string> searchPathWithOrafce(std::string_view current)
+{
+    const std::vector<std::string> entries = pathEntries(current);
+    size_t oracle = entries.size(), catalog = entries.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string name = foldedName(entries[i]);
+        if (name == "oracle" && oracle == entries.size())
+            oracle = i;
+        if (name == "pg_catalog" && catalog == entries.size())
+            catalog = i;
+    }
+    if (oracle < catalog && catalog < entries.size())
+        return std::nullopt;
+
+    std::string path;
+    for (const std::string& entry : entries) {
+        const std::string name = foldedName(entry);
+        if (name == "oracle" || name == "pg_catalog")
+            continue;
+        path += entry + ", ";
+    }
+    return path + "oracle, pg_catalog";
+}
+
+bool callsOracleDateFunctions(std::string_view statement)
+{
+    const std::string upper = asciiUpper(statement);
+    return upper.find("TRUNC") != std::string::npos || upper.find("TO_DATE") != std::string::npos;
+}
+
+} // namespace qelvan::db

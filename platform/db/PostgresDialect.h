@@ -1,0 +1,56 @@
+#pragma once
+// What the Oracle statements need on PostgreSQL: remote objects read through
+// postgres_fdw, and orafce's TRUNC and TO_DATE found before PostgreSQL's own.
+//
+// A link LNK1 is the foreign server lnk1; the remote schema NEW reached
+// through it is imported into the local schema "new@lnk1" (both parts folded
+// to lower case as PostgreSQL folds unquoted names; a quoted schema keeps its
+// case), so NEW.XSVXSFP0@LNK1 reads "new@lnk1".XSVXSFP0. An object without a
+// schema, XSVXSFP0@LNK1, reads "@lnk1".XSVXSFP0.
+
+#include "db/RemoteObjects.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qelvan::db {
+
+/// The foreign server of a link: its name in lower case.
+std::string postgresServerName(std::string_view link);
+
+/// The local schema a remote schema is imported into, unquoted: "new@lnk1".
+/// `qualifier` is the schema as the statement writes it (may be quoted or
+/// empty).
+std::string postgresForeignSchema(std::string_view qualifier, std::string_view link);
+
+/// "new@lnk1".OBJECT. Throws DatabaseError for a name with more than one
+/// qualifier (DATABASE.SCHEMA.OBJECT@LINK has no place on PostgreSQL).
+std::string postgresRemoteName(const RemoteName& name);
+
+struct PostgresRewrite {
+    std::string statement;
+    std::vector<std::string> links;   ///< upper case, each once, in order of use
+    /// Each link with each local schema it is read through (unquoted), in order of use.
+    std::vector<std::pair<std::string, std::string>> schemas;
+};
+
+/// The statement with every remote object renamed; nothing else changes.
+PostgresRewrite rewriteForPostgres(std::string_view statement);
+
+/// `identifier` between double quotes, inner quotes doubled.
+std::string quotePostgresIdentifier(std::string_view identifier);
+
+/// A search path that finds orafce's functions (schema oracle) before
+/// PostgreSQL's own, keeping the entries of `current` in their order, or
+/// nothing when `current` already does. pg_catalog is searched first unless
+/// it is named, so it goes explicitly after oracle.
+std::optional<std::string> searchPathWithOrafce(std::string_view current);
+
+/// Whether the statement calls TRUNC or TO_DATE, whose Oracle forms orafce
+/// provides (a cheap textual look: a false yes costs one check).
+bool callsOracleDateFunctions(std::string_view statement);
+
+} // namespace qelvan::db

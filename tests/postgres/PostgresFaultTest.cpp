@@ -1,0 +1,170 @@
+// Links that lead nowhere and connections that break: each gets a message
+// naming the link or the server, and the window stays open and keeps working.
+
+#include "PluginDriver.h"
+#include "PostgresServers.h"
+
+#include "SummaryGrid.h"
+#include "grid/GridModel.h"
+
+#include <qelvan/backends.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace qelvan::test;
+
+constexpr const char* kWindowConnection = "qelvan-pg-fault-window";
+
+class PostgresFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (serverFolder().isEmpty())
+            GTEST_SKIP() << "no PostgreSQL servers (scripts/postgres start)";
+        admin = connectPsql(QStringLiteral("qelvan-pg-fault-admin"), demoDatabase());
+        ASSERT_TRUE(admin.isOpen()) << admin.lastError().text().toStdString();
+        // Tests run side by side on one database: this process's companies
+        // and links carry its own number.
+        const QString pid = QString::number(::getpid());
+        schema = QStringLiteral("qelvan_fault_") + pid;
+        down = QStringLiteral("DOWN") + pid;
+        unimported = QStringLiteral("BARE") + pid;
+        const QString downServer = down.toLower(), bareServer = unimported.toLower();
+        for (const QString& statement : {
+                 QStringLiteral("CREATE SCHEMA %1").arg(schema),
+                 QStringLiteral("CREATE TABLE %1.xttgssz0 AS SELECT * FROM public.xttgssz0").arg(schema),
+                 QStringLiteral("INSERT INTO %1.xttgssz0 VALUES ('135021040000', '无此链接', 'Z1', 'Z1', 'NOLINK'), "
+                                "('135021050000', '服务器停机', 'Z1', 'Z1', '%2'), "
+                                "('135021060000', '未导入', 'Z1', 'Z1', '%3')")
+                     .arg(schema, down, unimported),
+                 // Nothing listens on this port in the servers' folder.
+                 QStringLiteral("CREATE SERVER %1 FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '%2', port '1', "
+                                "dbname 'sales', extensions 'orafce')")
+                     .arg(downServer, serverFolder()),
+                 QStringLiteral("CREATE USER MAPPING FOR PUBLIC SERVER %1 OPTIONS (user 'qelvan')").arg(downServer),
+                 QStringLiteral("CREATE SCHEMA \"new@%1\"").arg(downServer),
+                 QStringLiteral("CREATE FOREIGN TABLE \"new@%1\".xsvgjfp0 (spdm00 VARCHAR(8), sl0000 NUMERIC, "
+                                "djia00 NUMERIC, gsdw00 VARCHAR(12), ywry00 VARCHAR(4), ckrq00 TIMESTAMP(0)) "
+                                "SERVER %1 OPTIONS (schema_name 'new')")
+                     .arg(downServer),
+                 QStringLiteral("CREATE SERVER %1 FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '%2', port '1')")
+                     .arg(bareServer, serverFolder()),
+             }) {
+            QString error;
+            ask(admin, statement, &error);
+            ASSERT_TRUE(error.isEmpty()) << statement.toStdString() << ": " << error.toStdString();
+        }
+        window = connectPsql(QString::fromLatin1(kWindowConnection), demoDatabase());
+        ASSERT_TRUE(window.isOpen());
+        // The host's own companies come first; the backend adds orafce's schema.
+        ask(window, QStringLiteral("SET search_path TO %1, public").arg(schema));
+        ask(window, QStringLiteral("SET postgres_fdw.application_name TO 'qelvan-fault-%1'").arg(pid));
+        session.add("VUQ", qelvan::wrapQtSqlConnection(kWindowConnection));
+    }
+
+    void TearDown() override
+    {
+        if (admin.isOpen() && !schema.isEmpty()) {
+            ask(admin, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+            ask(admin, QStringLiteral("DROP SCHEMA IF EXISTS \"new@%1\" CASCADE").arg(down.toLower()));
+            for (const QString& server : {down.toLower(), unimported.toLower()})
+                ask(admin, QStringLiteral("DROP SERVER IF EXISTS %1 CASCADE").arg(server));
+        }
+        window = QSqlDatabase();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QString::fromLatin1(kWindowConnection));
+        QSqlDatabase::removeDatabase(QStringLiteral("qelvan-pg-fault-admin"));
+    }
+
+    int gridRows(TFm_Main& w) const { return w.dbg_xstgjfp2->model()->rowCount(); }
+
+    QString schema, down, unimported;
+    QSqlDatabase admin;
+    QSqlDatabase window;
+    qelvan::SimpleSession session;
+};
+
+TEST_F(PostgresFaults, LinksThatLeadNowhereAreNamedAndTheWindowKeepsWorking)
+{
+    struct Case {
+        const char* company;
+        QString message;   // the start of what the box says
+    };
+    const Case cases[] = {
+        {"无此链接", QStringLiteral("数据库链接“NOLINK”不存在：数据库中没有名为 nolink 的外部服务器")},
+        {"服务器停机", QStringLiteral("无法连接数据库链接“%1”的服务器（host=%2, port=1").arg(down, serverFolder())},
+        {"未导入", QStringLiteral("数据库链接“%1”的远程模式没有导入：数据库中没有模式 \"new@%2\"")
+                       .arg(unimported, unimported.toLower())},
+    };
+    PluginDriver driver(QDate(2024, 3, 15));
+    ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.company);
+            driver.boxes.clear();
+            ASSERT_TRUE(PluginDriver::query(w, QString::fromUtf8(c.company)));
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
+            EXPECT_TRUE(driver.boxes[0].text.startsWith(c.message)) << driver.boxes[0].text.toStdString();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(gridRows(w), 0);
+        }
+        // The same window, a company whose link works.
+        driver.boxes.clear();
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("江州城区营销部")));
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_GT(gridRows(w), 5);
+    }));
+}
+
+TEST_F(PostgresFaults, DroppedConnectionsToTheCompanyAndTheHostServer)
+{
+    PluginDriver driver(QDate(2024, 3, 15));
+    QString hostPid;
+    ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("江州城区营销部")));
+        ASSERT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        const int rows = gridRows(w);
+        ASSERT_GT(rows, 5);
+
+        // The company server ends the link's session: the next summary opens a new one.
+        auto option = [&](const char* name) {
+            return ask(admin, QStringLiteral("SELECT option_value FROM pg_options_to_table((SELECT srvoptions "
+                                             "FROM pg_foreign_server WHERE srvname = 'lnk1')) WHERE option_name = '%1'")
+                                  .arg(QLatin1String(name)))
+                .value(0);
+        };
+        const QString port = option("port"), database = option("dbname");
+        {
+            QSqlDatabase remote = connectPsql(QStringLiteral("qelvan-pg-fault-company"), database, port.toInt());
+            ASSERT_TRUE(remote.isOpen());
+            const QStringList ended =
+                ask(remote, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                           "WHERE application_name = 'qelvan-fault-%1'")
+                                .arg(::getpid()));
+            EXPECT_EQ(ended, QStringList{QStringLiteral("true")});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("qelvan-pg-fault-company"));
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("江州城区营销部")));
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_EQ(gridRows(w), rows);
+
+        // The host server ends the window's own session: named in the box.
+        hostPid = ask(window, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+        ask(admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(hostPid));
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("江州城区营销部")));
+        EXPECT_TRUE(w.isVisible());
+    }));
+    ASSERT_FALSE(hostPid.isEmpty());
+    ASSERT_EQ(driver.boxes.size(), 1u);
+    EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
+    EXPECT_TRUE(driver.boxes[0].text.startsWith(
+        QStringLiteral("与数据库服务器 “%1” 端口 %2 数据库 %3 的连接已断开：")
+            .arg(serverFolder(), setting("QELVAN_TEST_PG_PORT"), demoDatabase())))
+        << driver.boxes[0].text.toStdString();
+}
+
+} // namespace
