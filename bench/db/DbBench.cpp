@@ -2,6 +2,8 @@
 // against the same summaries written by hand for SQLite, on the large demo
 // data, and against a full scan of the sales table.
 
+#include "SummaryTotals.h"
+
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
 #include "SalesStatements.h"
@@ -24,31 +26,9 @@
 #include <vector>
 
 using namespace qelvan::demo;
+using namespace qelvan::bench;
 
 namespace {
-
-struct Totals {
-    size_t rows = 0;
-    double quantity = 0;
-    double amount = 0;
-};
-
-Totals totalsOf(const qelvan::ResultSet& result)
-{
-    Totals totals;
-    totals.rows = result.rows.size();
-    for (const auto& row : result.rows) {
-        for (int column : {1, 2}) {
-            double value = 0;
-            if (const auto* real = std::get_if<double>(&row[column]))
-                value = *real;
-            else if (const auto* whole = std::get_if<std::int64_t>(&row[column]))
-                value = static_cast<double>(*whole);
-            (column == 1 ? totals.quantity : totals.amount) += value;
-        }
-    }
-    return totals;
-}
 
 struct NativeRow {
     std::string product;
@@ -57,7 +37,7 @@ struct NativeRow {
 };
 
 // Runs a native statement to the end, reading every value as the layer does.
-Totals runNative(sqlite3_stmt* statement)
+SummaryTotals runNative(sqlite3_stmt* statement)
 {
     using qelvan::db::columnText;
     std::vector<NativeRow> rows;
@@ -67,7 +47,7 @@ Totals runNative(sqlite3_stmt* statement)
                         sqlite3_column_double(statement, 4), sqlite3_column_double(statement, 5),
                         columnText(statement, 6)});
     sqlite3_reset(statement);
-    Totals totals;
+    SummaryTotals totals;
     totals.rows = rows.size();
     for (const NativeRow& row : rows) {
         totals.quantity += row.quantity;
@@ -95,20 +75,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-double milliseconds(const std::function<void()>& work)
-{
-    const auto started = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::string iso(const QDate& date)
@@ -223,11 +189,9 @@ int main(int argc, char** argv)
                 qelvan::db::bindText(nativeQuery, 3, iso(range.end.addDays(1)));
 
                 // Warm up both (attachments, page cache), and check they agree.
-                const Totals viaLayer = totalsOf(layer->execute(statement));
-                const Totals viaNative = runNative(nativeQuery);
-                if (viaLayer.rows != viaNative.rows
-                    || std::abs(viaLayer.quantity - viaNative.quantity) > 1e-6 * std::abs(viaNative.quantity)
-                    || std::abs(viaLayer.amount - viaNative.amount) > 1e-6 * std::abs(viaNative.amount)) {
+                const SummaryTotals viaLayer = totalsOf(layer->execute(statement));
+                const SummaryTotals viaNative = runNative(nativeQuery);
+                if (!viaLayer.sameAs(viaNative)) {
                     std::printf("!! results differ: layer %zu rows, %.2f, %.2f; native %zu rows, %.2f, %.2f\n",
                                 viaLayer.rows, viaLayer.quantity, viaLayer.amount, viaNative.rows,
                                 viaNative.quantity, viaNative.amount);

@@ -7,6 +7,8 @@
 // in QELVAN_TEST_PG_HOST); copies the data into them with
 // `scripts/postgres load` unless it is already there.
 
+#include "SummaryTotals.h"
+
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
 #include "SalesStatements.h"
@@ -30,53 +32,11 @@
 #include <vector>
 
 using namespace qelvan::demo;
+using namespace qelvan::bench;
 
 namespace {
 
 constexpr const char* kDatabase = "qelvan_bench";
-
-struct Totals {
-    size_t rows = 0;
-    double quantity = 0;
-    double amount = 0;
-};
-
-Totals totalsOf(const qelvan::ResultSet& result)
-{
-    Totals totals;
-    totals.rows = result.rows.size();
-    for (const auto& row : result.rows) {
-        for (int column : {1, 2}) {
-            double value = 0;
-            if (const auto* real = std::get_if<double>(&row[size_t(column)]))
-                value = *real;
-            else if (const auto* whole = std::get_if<std::int64_t>(&row[size_t(column)]))
-                value = double(*whole);
-            (column == 1 ? totals.quantity : totals.amount) += value;
-        }
-    }
-    return totals;
-}
-
-bool same(const Totals& a, const Totals& b)
-{
-    return a.rows == b.rows && std::abs(a.quantity - b.quantity) <= 1e-6 * std::max(1.0, std::abs(b.quantity))
-        && std::abs(a.amount - b.amount) <= 1e-6 * std::max(1.0, std::abs(b.amount));
-}
-
-double milliseconds(const std::function<void()>& work)
-{
-    const auto started = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 std::string iso(const QDate& date) { return date.toString(Qt::ISODate).toStdString(); }
 
@@ -234,9 +194,9 @@ int main(int argc, char** argv)
                     {"embedded", [&] { return session.database("EMBEDDED").execute(statement); }, {}},
                 };
                 // Warm up (connections, caches) and check that all three agree.
-                const Totals expected = totalsOf(series[2].run());
+                const SummaryTotals expected = totalsOf(series[2].run());
                 for (Series& s : series)
-                    if (!same(totalsOf(s.run()), expected)) {
+                    if (!totalsOf(s.run()).sameAs(expected)) {
                         std::printf("!! %s differs from the embedded engine\n", s.name);
                         met = false;
                     }

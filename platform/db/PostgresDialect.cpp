@@ -76,15 +76,15 @@ std::string postgresForeignSchema(std::string_view qualifier, std::string_view l
     return foldedName(qualifier) + "@" + postgresServerName(link);
 }
 
-std::string quotePostgresIdentifier(std::string_view identifier)
+std::string quotedSql(std::string_view text, char quote)
 {
-    std::string out = "\"";
-    for (char c : identifier) {
+    std::string out(1, quote);
+    for (char c : text) {
         out += c;
-        if (c == '"')
-            out += '"';
+        if (c == quote)
+            out += quote;
     }
-    return out + "\"";
+    return out + quote;
 }
 
 std::string postgresRemoteName(const RemoteName& name)

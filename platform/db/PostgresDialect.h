@@ -40,8 +40,12 @@ struct PostgresRewrite {
 /// The statement with every remote object renamed; nothing else changes.
 PostgresRewrite rewriteForPostgres(std::string_view statement);
 
+/// `text` between `quote` characters, inner ones doubled: '…' for a
+/// literal, "…" for an identifier.
+std::string quotedSql(std::string_view text, char quote);
+
 /// `identifier` between double quotes, inner quotes doubled.
-std::string quotePostgresIdentifier(std::string_view identifier);
+inline std::string quotePostgresIdentifier(std::string_view identifier) { return quotedSql(identifier, '"'); }
 
 /// A search path that finds orafce's functions (schema oracle) before
 /// PostgreSQL's own, keeping the entries of `current` in their order, or

@@ -14,13 +14,7 @@ namespace {
 
 std::string literal(const std::string& text)
 {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
+    return quotedSql(text, '\'');
 }
 
 // The first column of every row, or nothing when the statement fails (the
