@@ -27,8 +27,10 @@ class TFm_Main;
 
 namespace qelvan::ui {
 class DatePicker;
+class DrillDown;
 class SummaryCommands;
 class SummaryGrid;
+class YearComparison;
 }
 
 class TFm_Main : public QDialog {
@@ -74,6 +76,10 @@ public:
 
     /// Export and copy of the rows shown, as shortcuts and in the grid's menu.
     qelvan::ui::SummaryCommands* commands;
+    /// The sales lines of a product row and the comparison with last year,
+    /// likewise.
+    qelvan::ui::DrillDown* drillDown;
+    qelvan::ui::YearComparison* yearComparison;
 
 protected:
     void showEvent(QShowEvent* event) override;
