@@ -3,6 +3,7 @@
 #include "ButtonPictures.h"
 #include "DatePicker.h"
 #include "DrillDown.h"
+#include "SummaryChart.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
 #include "YearComparison.h"
@@ -85,6 +86,7 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     drillDown = new qelvan::ui::DrillDown(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1, [this] { return shownSummary(); });
     yearComparison = new qelvan::ui::YearComparison(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1,
                                                     [this] { return shownSummary(); });
+    chart = new qelvan::ui::SummaryChart(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1, [this] { return shownSummary(); });
 
     using qelvan::app::guarded;
     connect(SB_locate, &QToolButton::clicked, this, [this] { guarded([this] { SB_locateClick(); }); });

@@ -1,6 +1,7 @@
 // The widget-free parts of the commands on the shown summary: the dates a
-// year earlier and the comparison product by product.
+// year earlier, the comparison product by product, and the chart's bars.
 
+#include "ChartBars.h"
 #include "ComparisonRows.h"
 
 #include <QStringList>
@@ -89,6 +90,46 @@ TEST(CompareProducts, EmptyPeriods)
 {
     EXPECT_TRUE(compareProducts({}, {}).rows.empty());
     EXPECT_EQ(rowsOf(compareProducts({}, {{"P1", "甲", 3, 30}})), QStringList{"P1|甲|0|0|3|30|-3|-30|-100|-100"});
+}
+
+QStringList barsText(const std::vector<ChartBar>& bars)
+{
+    QStringList out;
+    for (const ChartBar& b : bars)
+        out << QStringLiteral("%1 %2 %3%4")
+                   .arg(b.label)
+                   .arg(b.amount)
+                   .arg(b.share ? QString::number(std::round(*b.share * 10) / 10) : QStringLiteral("-"))
+                   .arg(b.rest ? QStringLiteral(" rest") : QString());
+    return out;
+}
+
+TEST(ChartBars, TopTenLargestFirstAndTheRestAsOther)
+{
+    std::vector<ChartProduct> products;
+    // Twelve products of 10 to 120, given smallest first, and a second 50
+    // given last: it follows the first. The whole is 830; 其他 is 10+20+30.
+    for (int i = 1; i <= 12; ++i)
+        products.push_back({QStringLiteral("商品%1").arg(i), i * 10.0});
+    products.push_back({QStringLiteral("同额"), 50});
+    const std::vector<ChartBar> bars = chartBars(products);
+    ASSERT_EQ(bars.size(), 11u);
+    EXPECT_EQ(barsText(bars), (QStringList{
+                                  "商品12 120 14.5", "商品11 110 13.3", "商品10 100 12", "商品9 90 10.8",
+                                  "商品8 80 9.6",    "商品7 70 8.4",    "商品6 60 7.2",  "商品5 50 6",
+                                  "同额 50 6",       "商品4 40 4.8",    "其他 60 7.2 rest",
+                              }));
+}
+
+TEST(ChartBars, FewProductsAndTotalsWithoutShares)
+{
+    EXPECT_EQ(barsText(chartBars({{"甲", 30}, {"乙", 70}})), (QStringList{"乙 70 70", "甲 30 30"}));
+    EXPECT_TRUE(chartBars({}).empty());
+    // Exactly ten: no 其他.
+    std::vector<ChartProduct> ten(10, ChartProduct{QStringLiteral("x"), 1});
+    EXPECT_EQ(chartBars(ten).size(), 10u);
+    // Returns outweigh sales: a share of a negative whole means nothing.
+    EXPECT_EQ(barsText(chartBars({{"甲", 30}, {"乙", -70}})), (QStringList{"甲 30 -", "乙 -70 -"}));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
-// The commands on the shown summary: the sales lines of a product and the
-// comparison with the same days last year, each in a modal window over the
-// plug-in's window, on the rows of the query the grid shows.
+// The commands on the shown summary: the sales lines of a product, the
+// comparison with the same days last year and the chart, each in a modal
+// window over the plug-in's window, on the rows of the query the grid shows.
 
 #include "OutputFixture.h"
 
 #include "DrillDown.h"
 #include "ModalWindow.h"
+#include "SummaryChart.h"
 #include "TableWindow.h"
 #include "YearComparison.h"
 
@@ -16,9 +17,16 @@
 #include "grid/GridFooter.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHorizontalBarSeries>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include <functional>
@@ -283,6 +291,7 @@ TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
         const char* withoutRows;
     } cases[] = {
         {"明细", w.drillDown->action, "无记录可供查看明细！", "无记录可供查看明细！"},
+        {"图表", w.chart->action, "无记录可供制图！", "无记录可供制图！"},
         {"比较", w.yearComparison->action, "请先查询！", nullptr},
     };
     for (const char* state : {"before any query", "a query without rows"}) {
@@ -306,6 +315,47 @@ TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
     }
 }
 
+// The chart: bars largest first (drawn bottom up), shares in the labels;
+// saved as a PNG of the picture shown, all at once, or not at all.
+TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
+{
+    TFm_Main& w = queried();
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("taken.png")));
+    QStringList categories;
+    QList<double> values;
+    QSize shown;
+    onModal = [&](QDialog& dialog) {
+        auto& chart = dynamic_cast<ui::ChartWindow&>(dialog);
+        auto* series = qobject_cast<QHorizontalBarSeries*>(chart.chart->series().value(0));
+        ASSERT_NE(series, nullptr);
+        for (QAbstractAxis* axis : chart.chart->axes(Qt::Vertical))
+            if (auto* names = qobject_cast<QBarCategoryAxis*>(axis))
+                categories = names->categories();
+        for (int i = 0; i < series->barSets().value(0)->count(); ++i)
+            values << series->barSets().value(0)->at(i);
+        shown = chart.view->size();
+
+        answer = work.filePath(QStringLiteral("图表"));
+        chart.saveButton->click();
+        answer = work.filePath(QStringLiteral("taken.png"));
+        chart.saveButton->click();
+    };
+    w.chart->action->trigger();
+    ASSERT_EQ(modals, 1);
+    // Amounts 117, 1000.5 and -20 of a whole of 1097.5.
+    EXPECT_EQ(categories, (QStringList{"丙烟  -1.8%", "乙烟  10.7%", "甲烟  91.2%"}));
+    EXPECT_EQ(values, (QList<double>{-20, 117, 1000.5}));
+
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].proposedName, QStringLiteral("甲_图表_2004-05-10_2004-05-12.png"));
+    const QImage picture(work.filePath(QStringLiteral("图表.png")));
+    EXPECT_EQ(picture.size(), shown);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Error);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("taken.png"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("taken.png"))).isDir());
+}
+
 // The commands are in the grid's menu and on the window's keys; Enter still
 // runs the query, also from the rows, and opens nothing.
 TEST_F(AnalysisTest, MenuAndKeysAndEnterStaysWithTheQuery)
@@ -315,8 +365,8 @@ TEST_F(AnalysisTest, MenuAndKeysAndEnterStaysWithTheQuery)
     for (QAction* action : w.dbg_xstgjfp2->contextActions())
         menu << action->text() + QLatin1Char(' ') + action->shortcut().toString();
     EXPECT_EQ(lines(menu), lines({"复制选中行 Ctrl+C", "复制全部行 ", "导出到Excel... Ctrl+E", "导出到CSV... Ctrl+Shift+E",
-                                  "明细... Ctrl+D", "与上年同期比较... Ctrl+Y"}));
-    for (QAction* action : {w.drillDown->action, w.yearComparison->action})
+                                  "明细... Ctrl+D", "与上年同期比较... Ctrl+Y", "图表... Ctrl+T"}));
+    for (QAction* action : {w.drillDown->action, w.yearComparison->action, w.chart->action})
         EXPECT_TRUE(w.actions().contains(action)) << action->text().toStdString();
 
     const size_t from = vuq->statements.size();
