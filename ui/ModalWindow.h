@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace qelvan::ui {
 
@@ -13,6 +14,10 @@ namespace qelvan::ui {
 /// the hook gets the ready dialog instead, shown but not run; it is closed
 /// when the hook returns.
 void runModal(QDialog& dialog);
+
+/// Centres `window` over `owner`, within the owner's screen (shrunk to it
+/// when larger).
+void placeOver(QWidget& window, const QWidget& owner);
 
 /// An empty function restores the modal run.
 using ModalHook = std::function<void(QDialog&)>;

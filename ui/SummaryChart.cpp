@@ -82,6 +82,7 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     auto* amounts = new QBarSet(QStringLiteral("金额(含税)"));
     amounts->setColor(barColour);
     amounts->setLabelFont(song);
+    amounts->setLabelColor(Qt::black);   // the theme's is white, for labels inside bars
     // A set has one colour; a selected bar is the only one drawn in another,
     // which sets 其他 apart from the products.
     amounts->setSelectedColor(restColour);
@@ -153,7 +154,7 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     layout->addWidget(view, 1);
     layout->addLayout(buttons);
     resize(qMax(760, owner.width() - 60), qMax(480, owner.height() - 60));
-    move(owner.geometry().center() - rect().center());
+    placeOver(*this, owner);
 }
 
 QByteArray ChartWindow::picture() const

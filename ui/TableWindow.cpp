@@ -1,5 +1,6 @@
 #include "TableWindow.h"
 
+#include "ModalWindow.h"
 #include "SaveTable.h"
 #include "SummarySnapshot.h"
 
@@ -81,7 +82,7 @@ TableWindow::TableWindow(QWidget& owner, const QString& caption, const std::vect
     for (const grid::ColumnSpec& spec : columns)
         declared += spec.width;
     resize(qMax(declared + 40, owner.width() - 60), qMax(360, owner.height() - 60));
-    move(owner.geometry().center() - rect().center());
+    placeOver(*this, owner);
 }
 
 TableWindow::~TableWindow()

@@ -24,20 +24,19 @@ namespace {
 
 const QString kPercentFormat = QStringLiteral("+0.00%;-0.00%;0.00%");
 
-grid::ColumnSpec numberColumn(const char* field, const char* caption, grid::ColumnKind kind, const QString& format,
-                              grid::Summary summary)
+grid::ColumnSpec numberColumn(const char* field, const char* caption, int width, grid::ColumnKind kind,
+                              const QString& format, grid::Summary summary, const QString& footer)
 {
     grid::ColumnSpec spec;
     spec.objectName = QLatin1String(field);
     spec.fieldName = spec.objectName;
     spec.caption = QString::fromUtf8(caption);
     spec.kind = kind;
-    spec.width = 100;
+    spec.width = width;
     spec.alignment = Qt::AlignRight | Qt::AlignVCenter;
     spec.displayFormat = format;
     spec.summary = summary;
-    if (kind == grid::ColumnKind::Plain && summary == grid::Summary::Sum)
-        spec.footerFormat = QStringLiteral(" 0.00");   // as the summary's quantity total
+    spec.footerFormat = footer;
     return spec;
 }
 
@@ -75,17 +74,21 @@ std::vector<grid::ColumnSpec> comparisonColumns()
     using grid::Summary;
     const QString amount = QStringLiteral("￥,0.00;-￥,0.00");
     const QString change = QStringLiteral("+￥,0.00;-￥,0.00;￥0.00");
+    // Totals as the summary's footers show them; changes with their sign.
+    const QString quantityTotal = QStringLiteral(" 0.00");
+    const QString amountTotal = QStringLiteral("0.00;-0.00");
+    const QString changeTotal = QStringLiteral("+0.00;-0.00;0.00");
     return {
         summaryColumn(QStringLiteral("SPDM00")),
         summaryColumn(QStringLiteral("SPMC00")),
-        numberColumn("SL0000", "本期数量", ColumnKind::Plain, QString(), Summary::Sum),
-        numberColumn("JE0000", "本期金额(含税)", ColumnKind::Currency, amount, Summary::Sum),
-        numberColumn("SNSL00", "上年同期数量", ColumnKind::Plain, QString(), Summary::Sum),
-        numberColumn("SNJE00", "上年同期金额(含税)", ColumnKind::Currency, amount, Summary::Sum),
-        numberColumn("SLZJ00", "数量增减", ColumnKind::Plain, QString(), Summary::Sum),
-        numberColumn("JEZJ00", "金额增减", ColumnKind::Currency, change, Summary::Sum),
-        numberColumn("SLZF00", "数量增减%", ColumnKind::Plain, kPercentFormat, Summary::None),
-        numberColumn("JEZF00", "金额增减%", ColumnKind::Plain, kPercentFormat, Summary::None),
+        numberColumn("SL0000", "本期数量", 90, ColumnKind::Plain, QString(), Summary::Sum, quantityTotal),
+        numberColumn("JE0000", "本期金额(含税)", 125, ColumnKind::Currency, amount, Summary::Sum, amountTotal),
+        numberColumn("SNSL00", "上年同期数量", 100, ColumnKind::Plain, QString(), Summary::Sum, quantityTotal),
+        numberColumn("SNJE00", "上年同期金额(含税)", 140, ColumnKind::Currency, amount, Summary::Sum, amountTotal),
+        numberColumn("SLZJ00", "数量增减", 90, ColumnKind::Plain, QString(), Summary::Sum, changeTotal),
+        numberColumn("JEZJ00", "金额增减", 125, ColumnKind::Currency, change, Summary::Sum, changeTotal),
+        numberColumn("SLZF00", "数量增减%", 90, ColumnKind::Plain, kPercentFormat, Summary::None, QString()),
+        numberColumn("JEZF00", "金额增减%", 90, ColumnKind::Plain, kPercentFormat, Summary::None, QString()),
     };
 }
 
