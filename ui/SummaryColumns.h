@@ -12,7 +12,7 @@ namespace qelvan::ui {
 std::vector<grid::ColumnSpec> summaryColumns();
 
 /// The declared column of `field`, named by the field alone, for grids of
-/// other windows that show the same values the same way; an empty spec for
+/// other windows that show the same values the same way; an empty column for
 /// a field the summary grid does not have.
 grid::ColumnSpec summaryColumn(const QString& field);
 
