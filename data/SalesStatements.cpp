@@ -38,6 +38,18 @@ bool isPlainIdentifier(const QString& name)
     return true;
 }
 
+namespace {
+
+void checkLink(const QString& link)
+{
+    if (!isPlainIdentifier(link))
+        throw LinkNameError(QStringLiteral("公司的数据库链接名称“%1”无效，只能由字母、数字和 _ $ # . 组成")
+                                .arg(link)
+                                .toStdString());
+}
+
+} // namespace
+
 QString headOfficeProbeStatement(const QString& companyCode)
 {
     return QLatin1String("SELECT SJZBDM FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE GSDM00='") +
@@ -72,10 +84,7 @@ bool storesAmounts(QAnyStringView companyCode)
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
 {
-    if (!isPlainIdentifier(link))
-        throw LinkNameError(QStringLiteral("公司的数据库链接名称“%1”无效，只能由字母、数字和 _ $ # . 组成")
-                                .arg(link)
-                                .toStdString());
+    checkLink(link);
 
     const bool amounts = storesAmounts(companyCode);
     // The average price divides by NULLIF(...) so a product whose sales and
@@ -96,6 +105,32 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
            QLatin1String("','YYYY-MM-DD')") + QLatin1String(" AND TRUNC(A.") + dateColumn +
            QLatin1String(")<=TO_DATE('") + isoDate(end) + QLatin1String("','YYYY-MM-DD')") +
            QLatin1String(" GROUP BY A.SPDM00,B.SPMC00");
+}
+
+QString salesLinesStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
+                            const QString& productCode)
+{
+    checkLink(link);
+    const bool amounts = storesAmounts(companyCode);
+    // Per line what the summary sums per product, the net amount as amount
+    // less tax, so that the lines add up to the summary row to the cent.
+    const QLatin1String head =
+        amounts ? QLatin1String("SELECT A.YWRQ00 YWRQ00,A.SL0000 SL0000,A.JE0000 JE0000,A.SE0000 SE0000,"
+                                "A.JE0000-A.SE0000 BHSJE0 FROM  NEW.XSVXSFP0@")
+                : QLatin1String("SELECT A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,"
+                                "A.SL0000*A.DJIA00*1.17 JE0000,A.SL0000*A.DJIA00*0.17 SE0000,"
+                                "A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 BHSJE0 FROM  NEW.XSVGJFP0@");
+    const QLatin1String dateColumn = amounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+
+    // The name join stays: the summary leaves out products without a name
+    // row, and a product listed twice there counts its lines twice.
+    return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
+           QLatin1String(" AND A.SPDM00='") + escapeQuotes(productCode) + QLatin1String("'") +
+           QLatin1String(" AND A.GSDW00='") + escapeQuotes(companyCode) + QLatin1String("' AND A.YWRY00='1000'") +
+           QLatin1String(" AND TRUNC(A.") + dateColumn + QLatin1String(")>=TO_DATE('") + isoDate(start) +
+           QLatin1String("','YYYY-MM-DD')") + QLatin1String(" AND TRUNC(A.") + dateColumn +
+           QLatin1String(")<=TO_DATE('") + isoDate(end) + QLatin1String("','YYYY-MM-DD')") +
+           QLatin1String(" ORDER BY A.") + dateColumn;
 }
 
 } // namespace qelvan::sales

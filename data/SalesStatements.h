@@ -42,4 +42,14 @@ bool storesAmounts(QAnyStringView companyCode);
 /// Throws LinkNameError when `link` is not a plain identifier.
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end);
 
+/// The sales lines one row of that summary adds up: the same company, clerk,
+/// days and name join, for one product, in date order. Columns: the date
+/// and time (YWRQ00 in the stored-amount view, CKRQ00 in the unit-price
+/// view), SL0000, for the unit-price view its DJIA00, then JE0000, SE0000 and
+/// BHSJE0 per line, derived at the summary's 17 % where the view has no
+/// amounts, so the lines of a product sum to its summary row.
+/// Throws LinkNameError when `link` is not a plain identifier.
+QString salesLinesStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
+                            const QString& productCode);
+
 } // namespace qelvan::sales

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // The demo data's head office with attached companies.
@@ -37,6 +40,13 @@ HostOptions parseHostOptions()
                                    QStringLiteral("With --screenshot: run the summary first."));
     const QCommandLineOption print(QStringLiteral("print"),
                                    QStringLiteral("With --query: press Print and picture the report preview."));
+    const QCommandLineOption previewBottom(
+        QStringLiteral("preview-bottom"), QStringLiteral("With --print: scroll the preview to the bottom of the page."));
+    const QCommandLineOption command(
+        QStringLiteral("open"),
+        QStringLiteral("With --query: open the sales lines of the first row (lines), the comparison with last year "
+                       "(comparison) or the chart (chart), and picture that window."),
+        QStringLiteral("window"));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("With --screenshot: milliseconds to wait before the picture."),
                                    QStringLiteral("ms"), QStringLiteral("1500"));
@@ -55,8 +65,8 @@ HostOptions parseHostOptions()
                                          QStringLiteral("name"));
     const QCommandLineOption sqlUser(QStringLiteral("sql-user"), QStringLiteral("With --sql: user name."),
                                      QStringLiteral("user"));
-    parser.addOptions({db, company, plugin, screenshot, query, print, delay, days, sql, sqlHost, sqlPort, sqlDatabase,
-                       sqlUser});
+    parser.addOptions({db, company, plugin, screenshot, query, print, previewBottom, command, delay, days, sql, sqlHost,
+                       sqlPort, sqlDatabase, sqlUser});
     parser.process(*QCoreApplication::instance());
 
     HostOptions options;
@@ -69,8 +79,15 @@ HostOptions parseHostOptions()
     options.company = parser.value(company);
     options.plugin = parser.value(plugin);
     options.screenshot = parser.value(screenshot);
-    options.runQuery = parser.isSet(query) || parser.isSet(print);
+    options.runQuery = parser.isSet(query) || parser.isSet(print) || parser.isSet(command);
     options.print = parser.isSet(print);
+    options.previewBottom = parser.isSet(previewBottom);
+    options.command = parser.value(command);
+    if (!options.command.isEmpty() && options.command != QLatin1String("lines") &&
+        options.command != QLatin1String("comparison") && options.command != QLatin1String("chart")) {
+        fprintf(stderr, "--open takes lines, comparison or chart\n");
+        ::exit(2);
+    }
     options.delayMs = parser.value(delay).toInt();
     options.days = qMax(1, parser.value(days).toInt());
     return options;

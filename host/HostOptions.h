@@ -15,6 +15,8 @@ struct HostOptions {
     QString screenshot;    ///< when set: show the window, save a PNG of the screen there, exit
     bool runQuery = false; ///< with screenshot: run the summary before the picture
     bool print = false;    ///< with runQuery: press Print and picture the report preview instead
+    bool previewBottom = false; ///< with print: scroll the preview down to the bottom of the page first
+    QString command;       ///< with runQuery: open this window of the summary (lines, comparison, chart) and picture it
     int days = 1;          ///< with runQuery: how many days up to today the summary covers
     int delayMs = 1500;    ///< with screenshot: how long to let the window settle
 };

@@ -1,11 +1,14 @@
 #include "Screenshot.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -60,13 +63,42 @@ void armScreenshot(const HostOptions& options)
                     print->click();
         });
     }
+    // The plug-in's windows over its summary, found by the names of their
+    // commands and of the windows they open.
+    static const struct {
+        const char* option;
+        const char* action;
+        const char* window;
+    } windows[] = {
+        {"lines", "drillDownAction", "salesLines"},
+        {"comparison", "yearComparisonAction", "yearComparison"},
+        {"chart", "summaryChartAction", "summaryChart"},
+    };
+    const char* pictured = options.print ? "reportPreview" : nullptr;
+    for (const auto& w : windows) {
+        if (options.command != QLatin1String(w.option))
+            continue;
+        pictured = w.window;
+        // The action runs its window modally; the picture is taken from inside it.
+        QTimer::singleShot(settle * 3 / 4, [action = w.action] {
+            if (QWidget* plugin = pluginWindow())
+                if (auto* command = plugin->findChild<QAction*>(QLatin1String(action)))
+                    command->trigger();
+        });
+    }
+    if (options.print && options.previewBottom) {
+        QTimer::singleShot(settle * 7 / 8, [] {
+            if (QWidget* preview = topLevel("reportPreview"))
+                for (auto* area : preview->findChildren<QAbstractScrollArea*>())
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        });
+    }
     const QString file = options.screenshot;
-    const bool preview = options.print;
-    QTimer::singleShot(settle, [file, preview] {
+    QTimer::singleShot(settle, [file, pictured] {
         // The host and everything over it, not the empty rest of the screen;
-        // with Print pressed, the report preview alone.
+        // with Print pressed or a window of the summary opened, that window alone.
         QRect area;
-        if (QWidget* shown = preview ? topLevel("reportPreview") : nullptr)
+        if (QWidget* shown = pictured ? topLevel(pictured) : nullptr)
             area = shown->frameGeometry();
         else
             for (QWidget* w : QApplication::topLevelWidgets())

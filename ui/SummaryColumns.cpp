@@ -42,4 +42,15 @@ std::vector<grid::ColumnSpec> summaryColumns()
     };
 }
 
+grid::ColumnSpec summaryColumn(const QString& field)
+{
+    for (grid::ColumnSpec spec : summaryColumns()) {
+        if (spec.fieldName == field) {
+            spec.objectName = spec.fieldName;
+            return spec;
+        }
+    }
+    return {};
+}
+
 } // namespace qelvan::ui

@@ -1,18 +1,16 @@
 #include "SummaryCommands.h"
 
+#include "SaveTable.h"
 #include "SummaryGrid.h"
 #include "SummarySnapshot.h"
 
 #include "CommonFunc.h"
 
-#include "app/BusyCursor.h"
 #include "app/ErrorBox.h"
-#include "app/FileDialog.h"
 #include "db/Query.h"
 #include "export/TableExport.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QWidget>
 
 namespace qelvan::ui {
@@ -63,32 +61,9 @@ void SummaryCommands::exportRows(ExportFormat format)
 {
     if (!rowsToWorkOn())
         return;
-    const bool workbook = format == ExportFormat::Workbook;
-    const QString extension = workbook ? QStringLiteral("xlsx") : QStringLiteral("csv");
     const ShownSummary shown = m_shown();
-
-    app::FileDialogRequest request;
-    request.mode = app::FileDialogMode::Save;
-    request.owner = &m_window;
-    request.caption = workbook ? QStringLiteral("导出到Excel") : QStringLiteral("导出到CSV");
-    request.proposedName = exporting::proposedFileName(shown.company, shown.start, shown.end, extension);
-    request.filter = workbook ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)");
-    QString path = app::askFileName(request);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + extension;
-
-    const exporting::TableSnapshot snapshot = summarySnapshot(m_grid, shown);
-    try {
-        const app::BusyCursor busy;
-        if (workbook)
-            exporting::writeXlsx(snapshot, path);
-        else
-            exporting::writeCsv(snapshot, path);
-    } catch (const exporting::ExportError& e) {
-        app::showError(e.message());
-    }
+    saveTable(m_window, format == ExportFormat::Workbook ? TableFileFormat::Workbook : TableFileFormat::Csv,
+              shown.company, shown.start, shown.end, [&] { return summarySnapshot(m_grid, shown); });
 }
 
 void SummaryCommands::copySelectedRows()

@@ -25,10 +25,16 @@ exporting::CellValue cellValue(const QVariant& value)
 
 exporting::TableSnapshot summarySnapshot(const grid::DataGrid& grid, const ShownSummary& shown)
 {
+    return gridSnapshot(grid, QStringLiteral("商品销售汇总表"), shown.company, shown.dateRange());
+}
+
+exporting::TableSnapshot gridSnapshot(const grid::DataGrid& grid, const QString& title, const QString& company,
+                                      const QString& dateRange)
+{
     exporting::TableSnapshot snapshot;
-    snapshot.title = QStringLiteral("商品销售汇总表");
-    snapshot.company = shown.company;
-    snapshot.dateRange = shown.dateRange();
+    snapshot.title = title;
+    snapshot.company = company;
+    snapshot.dateRange = dateRange;
 
     const grid::GridModel& model = *grid.model();
     bool labelled = false;

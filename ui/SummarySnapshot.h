@@ -1,7 +1,8 @@
 #pragma once
-// The copy of the summary grid that an export writes: the grid's columns with
-// their captions and patterns, and the raw values of its rows in the order
-// the grid shows them, titled with the query the rows came from.
+// The copy of the summary grid (or another data grid) that an export writes:
+// the grid's columns with their captions and patterns, and the raw values of
+// its rows in the order the grid shows them, titled with the query the rows
+// came from.
 
 #include "ShownSummary.h"
 
@@ -17,5 +18,9 @@ namespace qelvan::ui {
 /// currency pattern they are shown in; sum columns carry their footer
 /// pattern, and the first column without a sum labels the totals row.
 exporting::TableSnapshot summarySnapshot(const grid::DataGrid& grid, const ShownSummary& shown);
+
+/// The same for any data grid, under the given title, company and range.
+exporting::TableSnapshot gridSnapshot(const grid::DataGrid& grid, const QString& title, const QString& company,
+                                      const QString& dateRange);
 
 } // namespace qelvan::ui

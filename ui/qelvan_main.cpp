@@ -2,8 +2,11 @@
 
 #include "ButtonPictures.h"
 #include "DatePicker.h"
+#include "DrillDown.h"
+#include "SummaryChart.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
+#include "YearComparison.h"
 #include "ui_qelvan_main.h"
 
 #include "CommonFunc.h"
@@ -80,6 +83,10 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     frReportYKDJ.addDataLink(frDBDataSet1);
     commands = new qelvan::ui::SummaryCommands(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1,
                                                [this] { return shownSummary(); });
+    drillDown = new qelvan::ui::DrillDown(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1, [this] { return shownSummary(); });
+    yearComparison = new qelvan::ui::YearComparison(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1,
+                                                    [this] { return shownSummary(); });
+    chart = new qelvan::ui::SummaryChart(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1, [this] { return shownSummary(); });
 
     using qelvan::app::guarded;
     connect(SB_locate, &QToolButton::clicked, this, [this] { guarded([this] { SB_locateClick(); }); });

@@ -27,8 +27,11 @@ class TFm_Main;
 
 namespace qelvan::ui {
 class DatePicker;
+class DrillDown;
+class SummaryChart;
 class SummaryCommands;
 class SummaryGrid;
+class YearComparison;
 }
 
 class TFm_Main : public QDialog {
@@ -74,6 +77,11 @@ public:
 
     /// Export and copy of the rows shown, as shortcuts and in the grid's menu.
     qelvan::ui::SummaryCommands* commands;
+    /// The sales lines of a product row, the comparison with last year and
+    /// the chart of the rows shown, likewise.
+    qelvan::ui::DrillDown* drillDown;
+    qelvan::ui::YearComparison* yearComparison;
+    qelvan::ui::SummaryChart* chart;
 
 protected:
     void showEvent(QShowEvent* event) override;

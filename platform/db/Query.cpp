@@ -102,8 +102,17 @@ void Query::open()
     if (!session)
         throw DatabaseError("No database session");
     Database& database = session->database(d->databaseName.toStdString());
-    ResultSet result = database.execute(d->sql.join(QLatin1Char('\n')).toStdString());
+    adopt(database.execute(d->sql.join(QLatin1Char('\n')).toStdString()));
+}
 
+void Query::openResult(ResultSet result)
+{
+    close();
+    adopt(std::move(result));
+}
+
+void Query::adopt(ResultSet result)
+{
     std::vector<QString> names;
     std::vector<FieldType> types;
     std::vector<int> columns;

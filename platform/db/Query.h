@@ -53,6 +53,10 @@ public:
     /// full, then moves to the first row. On any error the query stays closed
     /// and the DatabaseError propagates. Opening an open query is a no-op.
     void open();
+    /// Closes the query, then opens it on rows worked out elsewhere (merged
+    /// from other queries) instead of running its statement; fields bind as
+    /// open() binds them, with the same errors.
+    void openResult(ResultSet result);
     /// Discards the result. A no-op when closed.
     void close();
     bool active() const;
@@ -95,6 +99,8 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    void adopt(ResultSet result);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -186,6 +186,11 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
     const bool hasZero = texts.size() > 2 && !texts[2].isEmpty();
 
     DecimalDigits digits = DecimalDigits::fromDouble(value);
+    // A double holds 15 significant decimal digits; what follows is the noise
+    // of binary arithmetic. Cut there first, so that a sum that is a half
+    // cent in decimal rounds the same way whatever order it was added in
+    // (a product's sales lines and its summary row).
+    digits.roundToSignificant(15);
     const bool negative = digits.negative && !digits.isZero();
     digits.negative = false;
 

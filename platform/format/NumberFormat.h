@@ -3,7 +3,8 @@
 // ',' thousands grouping (anywhere in the section), '.' the decimal point,
 // ';' separates the positive, negative and zero sections, text in quotes and
 // every other character copied as it is. Values are rounded half away from
-// zero on their shortest decimal representation (2.675 -> 2.68).
+// zero on their decimal representation to 15 significant digits, the
+// precision of a double (2.675 -> 2.68, 6474.194999999999 -> 6474.20).
 
 #include "FormatSettings.h"
 

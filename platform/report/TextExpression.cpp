@@ -1,15 +1,126 @@
 #include "TextExpression.h"
 
+#include "CapitalAmount.h"
 #include "DataLink.h"
 #include "ReportError.h"
 #include "Variables.h"
 
 #include "format/DateFormat.h"
+#include "format/FormatSettings.h"
 #include "format/NumberFormat.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <optional>
 
 namespace qelvan::report {
 
 namespace {
+
+// A function's number: nothing for NULL and blank text. The sales window's
+// totals are texts as the grid shows them (" 20100.00", "-3.20": no grouping),
+// so text is read with the process's decimal point and nothing else; a text
+// with another separator is refused rather than misread.
+std::optional<double> numberArgument(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok && std::isfinite(number))
+            return number;
+        throw ReportError(QStringLiteral("“%1”不是数字").arg(value.toString()));
+    }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QChar point = format::processSettings().decimalSeparator;
+    QString plain;
+    plain.reserve(text.size());
+    for (QChar c : text) {
+        if (c == point)
+            plain += QLatin1Char('.');
+        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
+            plain += QLatin1Char('#');
+        else
+            plain += c;
+    }
+    bool ok = false;
+    const double number = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(number))
+        throw ReportError(QStringLiteral("“%1”不是数字").arg(text));
+    return number;
+}
+
+QVariant capitalFunction(const std::vector<QVariant>& arguments)
+{
+    const std::optional<double> amount = numberArgument(arguments[0]);
+    if (!amount)
+        return {};
+    const std::optional<QString> text = capitalAmount(*amount);
+    if (!text)
+        throw ReportError(QStringLiteral("金额超出大写的范围（最大到仟亿）"));
+    return *text;
+}
+
+QVariant divideFunction(const std::vector<QVariant>& arguments)
+{
+    const std::optional<double> dividend = numberArgument(arguments[0]);
+    const std::optional<double> divisor = numberArgument(arguments[1]);
+    if (!dividend || !divisor || *divisor == 0)
+        return {};
+    return *dividend / *divisor;
+}
+
+struct FunctionEntry {
+    QLatin1String name;
+    size_t arity;
+    ReportFunction function;
+};
+
+const FunctionEntry kFunctions[] = {
+    {QLatin1String("capital"), 1, &capitalFunction},
+    {QLatin1String("divide"), 2, &divideFunction},
+};
+
+const FunctionEntry* findFunction(QStringView name)
+{
+    for (const FunctionEntry& f : kFunctions)
+        if (name.compare(f.name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+// The arguments between a call's parentheses, split at commas outside quotes.
+QStringList splitArguments(const QString& s)
+{
+    QStringList parts;
+    QString current;
+    bool quoted = false;
+    for (QChar c : s) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char(',') && !quoted) {
+            parts << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts << current.trimmed();
+    return parts;
+}
+
+QVariant callValue(const TextSegment& call)
+{
+    std::vector<QVariant> values;
+    values.reserve(call.arguments.size());
+    for (const CallArgument& a : call.arguments)
+        values.push_back(a.link ? a.link->value(a.field) : a.value);
+    return call.function(values);
+}
 
 QString unquote(QString s)
 {
@@ -125,6 +236,9 @@ private:
             return seg;
         }
 
+        if (const auto call = functionCall(expression, inner))
+            return *call;
+
         const qsizetype dot = dotOutsideQuotes(inner);
         if (dot < 0) {
             const QString name = unquote(inner);
@@ -134,6 +248,71 @@ private:
             return seg;
         }
 
+        return compileField(expression, inner, dot);
+    }
+
+    // "name(argument, ...)" with the name of a function; anything else is
+    // not a call, so a variable named "x(y)" still reads as before.
+    std::optional<TextSegment> functionCall(const QString& expression, const QString& inner)
+    {
+        const qsizetype open = inner.indexOf(QLatin1Char('('));
+        if (open <= 0 || !inner.endsWith(QLatin1Char(')')))
+            return std::nullopt;
+        const QString name = inner.left(open).trimmed();
+        const FunctionEntry* function = findFunction(name);
+        if (!function)
+            return std::nullopt;
+
+        const QStringList parts = splitArguments(inner.mid(open + 1, inner.size() - open - 2));
+        if (size_t(parts.size()) != function->arity)
+            fail(expression, QStringLiteral("函数“%1”需要 %2 个参数").arg(name).arg(function->arity));
+        TextSegment call;
+        call.kind = TextSegment::Kind::Call;
+        call.function = function->function;
+        bool constant = true;
+        for (const QString& part : parts) {
+            if (part.isEmpty())
+                fail(expression, QStringLiteral("函数“%1”的参数为空").arg(name));
+            const TextSegment value = compileArgument(expression, part);
+            CallArgument argument;
+            if (value.kind == TextSegment::Kind::Field) {
+                argument.link = value.link;
+                argument.field = value.field;
+                constant = false;
+            } else {
+                argument.value = variable(unquote(part));
+            }
+            call.arguments.push_back(std::move(argument));
+        }
+        if (!constant)
+            return call;
+        // Over variables only: worked out once, and a value it cannot use is
+        // the template's fault, reported like an unknown name.
+        TextSegment literal;
+        try {
+            literal.text = formatValue(callValue(call), m_object.format);
+        } catch (const ReportError& e) {
+            fail(expression, e.message());
+        }
+        return literal;
+    }
+
+    // A variable (checked to exist) or a field; calls do not nest.
+    TextSegment compileArgument(const QString& expression, const QString& argument)
+    {
+        const qsizetype dot = dotOutsideQuotes(argument);
+        if (dot < 0) {
+            const QString name = unquote(argument);
+            if (!hasVariable(name))
+                fail(expression, QStringLiteral("未知的变量“%1”").arg(name));
+            return {};
+        }
+        return compileField(expression, argument, dot);
+    }
+
+    TextSegment compileField(const QString& expression, const QString& inner, qsizetype dot)
+    {
+        TextSegment seg;
         const QString linkName = unquote(inner.left(dot));
         const QString fieldName = unquote(inner.mid(dot + 1));
         const DataLink* link = m_context.findLink ? m_context.findLink(linkName) : nullptr;
@@ -195,6 +374,12 @@ QString segmentText(const TextSegment& segment, const QString& pattern, int page
     case TextSegment::Kind::Page: return formatValue(page, pattern);
     case TextSegment::Kind::Pages: return formatValue(pageCount, pattern);
     case TextSegment::Kind::Row: return formatValue(row, pattern);
+    case TextSegment::Kind::Call:
+        try {
+            return formatValue(callValue(segment), pattern);
+        } catch (const ReportError&) {
+            return {};
+        }
     }
     return {};
 }

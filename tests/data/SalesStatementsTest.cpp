@@ -106,4 +106,30 @@ TEST(SalesStatements, OtherCompaniesReadThePriceView)
                     .contains(QStringLiteral("A.GSDW00='13''5'")));
 }
 
+// The lines of one product under the very conditions of its summary row;
+// the totals they make are checked against the summary on the demo data.
+TEST(SalesStatements, SalesLinesOfOneProductKeepTheSummarysConditions)
+{
+    EXPECT_EQ(salesLinesStatement(QStringLiteral("135021020000"), QStringLiteral("LNK1"), QDate(2004, 5, 1),
+                                  QDate(2004, 5, 12), QStringLiteral("11010101")),
+              QStringLiteral("SELECT A.YWRQ00 YWRQ00,A.SL0000 SL0000,A.JE0000 JE0000,A.SE0000 SE0000,"
+                             "A.JE0000-A.SE0000 BHSJE0 FROM  NEW.XSVXSFP0@LNK1 A,GSTJYGL1 B"
+                             " WHERE A.SPDM00=B.SPDM00 AND A.SPDM00='11010101'"
+                             " AND A.GSDW00='135021020000' AND A.YWRY00='1000'"
+                             " AND TRUNC(A.YWRQ00)>=TO_DATE('2004-05-01','YYYY-MM-DD')"
+                             " AND TRUNC(A.YWRQ00)<=TO_DATE('2004-05-12','YYYY-MM-DD') ORDER BY A.YWRQ00"));
+    EXPECT_EQ(salesLinesStatement(QStringLiteral("135021030000"), QStringLiteral("LNK2"), QDate(2004, 2, 29),
+                                  QDate(2004, 2, 29), QStringLiteral("1'1")),
+              QStringLiteral("SELECT A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,"
+                             "A.SL0000*A.DJIA00*1.17 JE0000,A.SL0000*A.DJIA00*0.17 SE0000,"
+                             "A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 BHSJE0 FROM  NEW.XSVGJFP0@LNK2 A,GSTJYGL1 B"
+                             " WHERE A.SPDM00=B.SPDM00 AND A.SPDM00='1''1'"
+                             " AND A.GSDW00='135021030000' AND A.YWRY00='1000'"
+                             " AND TRUNC(A.CKRQ00)>=TO_DATE('2004-02-29','YYYY-MM-DD')"
+                             " AND TRUNC(A.CKRQ00)<=TO_DATE('2004-02-29','YYYY-MM-DD') ORDER BY A.CKRQ00"));
+    EXPECT_THROW(salesLinesStatement(QStringLiteral("135021000000"), QStringLiteral("LNK1 A"), QDate(2004, 5, 12),
+                                     QDate(2004, 5, 12), QStringLiteral("11010101")),
+                 LinkNameError);
+}
+
 } // namespace

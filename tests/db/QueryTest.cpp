@@ -174,6 +174,34 @@ TEST_F(QueryTest, DeclaredFieldsBindByColumnNameOrRefuseToOpen)
     }
 }
 
+// Rows merged in memory open like a result of the database: declared fields
+// bind or refuse the same way, and an open query is replaced, not kept.
+TEST_F(QueryTest, OpensOnAResultWorkedOutElsewhere)
+{
+    reopen("SELECT SPDM00, SL0000 FROM S");
+    int opened = 0;
+    QObject::connect(&m_query, &Query::opened, [&] { ++opened; });
+    qelvan::ResultSet merged;
+    merged.columns = {{"SPDM00", qelvan::ColumnType::Text}, {"SL0000", qelvan::ColumnType::Float}};
+    merged.rows = {{std::string("M1"), 4.5}};
+    m_query.openResult(merged);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(m_query.recordCount(), 1);
+    EXPECT_EQ(m_query.asString("SPDM00"), "M1");
+    EXPECT_EQ(m_query.asFloat("SL0000"), 4.5);
+
+    Query declared;
+    declared.addField({"qSL0000", "SL0000", FieldType::Float, 0});
+    merged.columns[1].type = qelvan::ColumnType::Text;
+    try {
+        declared.openResult(merged);
+        ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Type mismatch for field 'SL0000', expecting: Float actual: String");
+    }
+    EXPECT_FALSE(declared.active());
+}
+
 TEST_F(QueryTest, SessionProblemsAreDatabaseErrors)
 {
     m_query.setDatabaseName("OTHER");

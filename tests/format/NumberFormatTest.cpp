@@ -38,6 +38,11 @@ TEST(NumberFormat, PatternsRenderValues)
         // Half away from zero on the decimal value, not the binary one.
         {"0.00", 2.675, "2.68"},
         {"0.00", -2.675, "-2.68"},
+        // A half cent summed in another order: the noise past 15 digits
+        // does not decide the rounding.
+        {"0.00", 6474.194999999999, "6474.20"},
+        {"0.00", 6474.195000000001, "6474.20"},
+        {"0.00", -6474.194999999999, "-6474.20"},
         {"0.00", 1.005, "1.01"},
         {"0", 0.5, "1"},
         {"0", 0.4, "0"},

@@ -7,9 +7,16 @@
 #include "PostgresServers.h"
 
 #include "DatePicker.h"
+#include "DrillDown.h"
+#include "ModalWindow.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
+#include "TableWindow.h"
+#include "YearComparison.h"
+#include "db/Query.h"
 #include "grid/GridModel.h"
+
+#include <QTableView>
 #include "report/Variables.h"
 
 #include <qelvan/backends.h>
@@ -237,6 +244,76 @@ TEST_P(PostgresDemo, PrintAndExcelExportEqualTheEmbeddedRun)
     EXPECT_EQ(fromServer.variables, fromEmbedded.variables);
     EXPECT_GT(fromEmbedded.workbook.size(), 10);
     EXPECT_EQ(fromServer.workbook, fromEmbedded.workbook);
+}
+
+// The sales lines and the comparison with last year go through the same
+// links: each product's lines add up to the same footers as on the embedded
+// engine, and both periods of the comparison are the same.
+TEST_P(PostgresDemo, SalesLinesAndComparisonEqualTheEmbeddedRun)
+{
+    struct Result {
+        std::map<QString, QString> lineFooters;        // product -> footers of its lines
+        std::map<QString, QVariantList> comparison;    // product -> both periods and the changes
+    };
+    auto analyse = [](qelvan::Session& session) {
+        std::vector<Result> results;
+        PluginDriver driver;
+        QString footers;
+        std::map<QString, QVariantList>* comparison = nullptr;
+        qelvan::ui::setModalHook([&](QDialog& dialog) {
+            auto& table = dynamic_cast<qelvan::ui::TableWindow&>(dialog);
+            if (dialog.objectName() == QLatin1String("salesLines")) {
+                QStringList cells;
+                for (const char* field : {"SL0000", "JE0000", "BHSJE0", "SE0000"})
+                    cells << table.grid().footerText(QLatin1String(field));
+                footers = cells.join(QLatin1Char('|'));
+                return;
+            }
+            const qelvan::db::Query& rows = table.rows();
+            for (int r = 0; r < rows.recordCount(); ++r) {
+                QVariantList& row = (*comparison)[rows.text(r, 0)];
+                for (int f = 1; f < rows.fieldCount(); ++f)
+                    row << (f == 1 ? QVariant(rows.text(r, f)) : QVariant(rows.number(r, f)));
+            }
+        });
+        driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
+            for (const QueryCase& c : {kCases[2], kCases[4]}) {
+                Result result;
+                run(w, c);
+                const auto* model = w.dbg_xstgjfp2->model();
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    w.dbg_xstgjfp2->view()->setCurrentIndex(model->index(r, 0));
+                    footers.clear();
+                    w.drillDown->action->trigger();
+                    result.lineFooters[model->displayText(r, 0)] = footers;
+                }
+                comparison = &result.comparison;
+                w.yearComparison->action->trigger();
+                results.push_back(std::move(result));
+            }
+        });
+        qelvan::ui::setModalHook({});
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        return results;
+    };
+    const std::vector<Result> expected = analyse(embedded);
+    const std::vector<Result> actual = analyse(server);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(expected[i].lineFooters.size(), 5u);
+        EXPECT_EQ(actual[i].lineFooters, expected[i].lineFooters);
+        ASSERT_EQ(actual[i].comparison.size(), expected[i].comparison.size());
+        for (const auto& [product, row] : expected[i].comparison) {
+            SCOPED_TRACE(product.toStdString());
+            const QVariantList& other = actual[i].comparison.at(product);
+            ASSERT_EQ(other.size(), row.size());
+            EXPECT_EQ(other[0].toString(), row[0].toString());
+            for (int f = 1; f < row.size(); ++f)
+                EXPECT_NEAR(other[f].toDouble(), row[f].toDouble(), 1e-6 * std::max(1.0, std::abs(row[f].toDouble())))
+                    << f;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PostgresDemo, ::testing::Values("QPSQL", "QODBC"),

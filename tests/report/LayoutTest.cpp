@@ -64,6 +64,9 @@ TEST_F(SummaryReport, PaginatesWithHeadersOnEveryPageAndTotalsOnceAtTheEnd)
     EXPECT_EQ(textsOn(r.page(pages - 1), QStringLiteral("totalAmount")), QStringList{kAmountTotal});
     EXPECT_EQ(textsOf(r, QStringLiteral("totalTax")), QStringList{kTaxTotal});
     EXPECT_EQ(textsOf(r, QStringLiteral("totalQuantity")), QStringList{" 20100.00"});
+    EXPECT_EQ(textsOf(r, QStringLiteral("totalPrice")), QStringList{"￥122.786745"});
+    EXPECT_EQ(textsOf(r, QStringLiteral("totalCapital")),
+              QStringList{"价税合计（大写）：贰佰肆拾陆万捌仟零壹拾叁元伍角柒分"});
     EXPECT_EQ(textsOn(r.page(0), QStringLiteral("company")), QStringList{"公司：" + kCompany});
     EXPECT_EQ(textsOn(r.page(0), QStringLiteral("period")), QStringList{"日期：2024-01-01  至  2024-01-31"});
 }

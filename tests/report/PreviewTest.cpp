@@ -99,9 +99,10 @@ TEST_F(Preview, FindMovesBetweenMatchesAcrossPages)
         w.findPrevious();
         EXPECT_EQ(w.currentMatch(), last);
 
-        // From the last page the total is found there; an absent text finds nothing.
+        // From the last page the totals are found there (the totals row and
+        // 价税合计 under it); an absent text finds nothing.
         w.goToPage(w.pageCount() - 1);
-        EXPECT_EQ(w.find(QStringLiteral("合计")), 1);
+        EXPECT_EQ(w.find(QStringLiteral("合计")), 2);
         EXPECT_EQ(w.currentPage(), w.pageCount() - 1);
         EXPECT_EQ(w.find(QStringLiteral("没有这个")), 0);
         EXPECT_FALSE(w.currentMatch());

@@ -75,6 +75,15 @@ TEST(ReportComponent, ExpressionErrorsNameTheObjectAndShowNoPreview)
         {"unterminated bracket", "合计 [SLHJ", "", "报表对象“bad”的表达式“[SLHJ”有错误：缺少“]”"},
         {"unknown built-in", "[@weekday]", "", "报表对象“bad”的表达式“[@weekday]”有错误：未知的系统值“@weekday”"},
         {"empty brackets", "[ ]", "", "报表对象“bad”的表达式“[ ]”有错误：表达式为空"},
+        {"function over a text", "[divide(cxrq, SLHJ)]", "",
+         "报表对象“bad”的表达式“[divide(cxrq, SLHJ)]”有错误：“2024-01-01  至  2024-01-31”不是数字"},
+        {"arguments missing", "[divide(JEHJ)]", "", "报表对象“bad”的表达式“[divide(JEHJ)]”有错误：函数“divide”需要 2 个参数"},
+        {"empty argument", "[divide(JEHJ, )]", "",
+         "报表对象“bad”的表达式“[divide(JEHJ, )]”有错误：函数“divide”的参数为空"},
+        {"unknown argument", "[capital(nosuch)]", "",
+         "报表对象“bad”的表达式“[capital(nosuch)]”有错误：未知的变量“nosuch”"},
+        {"unknown field argument", "[capital(frDBDataSet1.NOPE00)]", "",
+         "报表对象“bad”的表达式“[capital(frDBDataSet1.NOPE00)]”有错误：数据连接“frDBDataSet1”没有字段“NOPE00”"},
     };
     clearVariables();
     setSummaryVariables();

@@ -5,7 +5,16 @@
 
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
+#include "DrillDown.h"
+#include "ModalWindow.h"
 #include "SalesStatements.h"
+#include "TableWindow.h"
+#include "YearComparison.h"
+
+#include "format/NumberFormat.h"
+#include "grid/DataGrid.h"
+
+#include <QTableView>
 
 #include <qelvan/backends.h>
 
@@ -148,6 +157,10 @@ protected:
 
 QTemporaryDir* DemoDataSummaryTest::dir = nullptr;
 
+struct ModalHookReset {
+    ~ModalHookReset() { qelvan::ui::setModalHook({}); }
+};
+
 TEST_F(DemoDataSummaryTest, SumsMatchTheRawSalesLines)
 {
     dll_params[0] = QString::fromUtf8(demo::kDefaultCompanyCode.data(), qsizetype(demo::kDefaultCompanyCode.size()));
@@ -199,6 +212,87 @@ TEST_F(DemoDataSummaryTest, ProductWhoseQuantitiesCancelShowsNoPrice)
         EXPECT_EQ(window->dbg_xstgjfp2->model()->displayText(row, 2), QString());
         EXPECT_GT(gridRows(), 1);
     }
+}
+
+// The lines behind each product row add up to that row to the cent, in
+// both views: the detail's footers are the summary's values as the summary's
+// footers would show them.
+TEST_F(DemoDataSummaryTest, SalesLinesAddUpToTheirSummaryRowToTheCent)
+{
+    dll_params[0] = QString::fromUtf8(demo::kDefaultCompanyCode.data(), qsizetype(demo::kDefaultCompanyCode.size()));
+    open();
+    const ModalHookReset reset;
+    QStringList footers;
+    int lines = 0;
+    qelvan::ui::setModalHook([&](QDialog& dialog) {
+        auto& window = dynamic_cast<qelvan::ui::TableWindow&>(dialog);
+        lines += window.grid().model()->rowCount();
+        footers.clear();
+        for (const char* field : {"SL0000", "JE0000", "BHSJE0", "SE0000"})
+            footers << window.grid().footerText(QLatin1String(field));
+    });
+    for (const std::string code : {"135021000000", "135021030000"}) {
+        SCOPED_TRACE(code);
+        query(code, QDate(2004, 3, 1), QDate(2004, 5, 20));
+        ASSERT_GT(gridRows(), 5);
+        for (int row = 0; row < gridRows(); ++row) {
+            SCOPED_TRACE(value(row, "SPDM00").toString().toStdString());
+            window->dbg_xstgjfp2->view()->setCurrentIndex(window->dbg_xstgjfp2->model()->index(row, 0));
+            footers.clear();
+            window->drillDown->action->trigger();
+            QStringList expected;
+            using qelvan::format::formatFloat;
+            expected << formatFloat(u" 0.00", value(row, "SL0000").toDouble());
+            for (const char* field : {"JE0000", "BHSJE0", "SE0000"})
+                expected << formatFloat(u"0.00;-0.00", value(row, field).toDouble());
+            EXPECT_EQ(footers.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+        }
+    }
+    EXPECT_GT(lines, 500);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Both periods of the comparison are the raw lines' sums, last year's over
+// the same days a year earlier; products of either period are listed.
+TEST_F(DemoDataSummaryTest, ComparisonIsBothPeriodsOfTheRawLines)
+{
+    dll_params[0] = QString::fromUtf8(demo::kDefaultCompanyCode.data(), qsizetype(demo::kDefaultCompanyCode.size()));
+    open();
+    const ModalHookReset reset;
+    for (const std::string code : {"135021000000", "135021030000"}) {
+        SCOPED_TRACE(code);
+        const QDate from(2004, 2, 15), to(2004, 2, 29);
+        query(code, from, to);
+        const auto now = sumsFromRawLines(dir->path(), code, from, to);
+        const auto before = sumsFromRawLines(dir->path(), code, QDate(2003, 2, 15), QDate(2003, 2, 28));
+        std::set<std::string> products;
+        for (const auto& [product, sum] : now)
+            products.insert(product);
+        for (const auto& [product, sum] : before)
+            products.insert(product);
+        int compared = 0;
+        qelvan::ui::setModalHook([&](QDialog& dialog) {
+            const qelvan::db::Query& rows = dynamic_cast<qelvan::ui::TableWindow&>(dialog).rows();
+            ASSERT_EQ(size_t(rows.recordCount()), products.size());
+            for (int r = 0; r < rows.recordCount(); ++r) {
+                const std::string product = rows.text(r, rows.fieldIndex(QStringLiteral("SPDM00"))).toStdString();
+                SCOPED_TRACE(product);
+                auto number = [&](const char* field) { return rows.number(r, rows.fieldIndex(QLatin1String(field))); };
+                const ProductSum thisYear = now.count(product) ? now.at(product) : ProductSum();
+                const ProductSum lastYear = before.count(product) ? before.at(product) : ProductSum();
+                EXPECT_NEAR(number("SL0000"), thisYear.quantity, 1e-6);
+                EXPECT_NEAR(number("JE0000"), thisYear.amount, 1e-6);
+                EXPECT_NEAR(number("SNSL00"), lastYear.quantity, 1e-6);
+                EXPECT_NEAR(number("SNJE00"), lastYear.amount, 1e-6);
+                EXPECT_NEAR(number("JEZJ00"), thisYear.amount - lastYear.amount, 1e-6);
+                ++compared;
+            }
+        });
+        window->yearComparison->action->trigger();
+        EXPECT_EQ(size_t(compared), products.size());
+        EXPECT_GT(before.size(), 5u);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

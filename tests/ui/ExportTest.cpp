@@ -146,7 +146,7 @@ TEST_F(ExportTest, NothingToExportOrCopyWithoutRows)
     vuq->answer("@LNK1", summaryRows({}));
     TFm_Main& w = open();
     const QList<QAction*> menu = w.dbg_xstgjfp2->contextActions();
-    ASSERT_EQ(menu.size(), 4);
+    ASSERT_EQ(menu.size(), 7);   // the copies, the exports, then the commands of AnalysisTest
     const struct {
         const char* name;
         std::function<void()> run;

@@ -1,0 +1,381 @@
+// The commands on the shown summary: the sales lines of a product, the
+// comparison with the same days last year and the chart, each in a modal
+// window over the plug-in's window, on the rows of the query the grid shows.
+
+#include "OutputFixture.h"
+
+#include "DrillDown.h"
+#include "ModalWindow.h"
+#include "SummaryChart.h"
+#include "TableWindow.h"
+#include "YearComparison.h"
+
+#include "SalesStatements.h"
+
+#include "app/FileDialog.h"
+#include "grid/DataGrid.h"
+#include "grid/GridFooter.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHorizontalBarSeries>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <functional>
+
+using namespace qelvan::test;
+using qelvan::Cell;
+using qelvan::ColumnType;
+using qelvan::ResultSet;
+using qelvan::app::FileDialogRequest;
+namespace ui = qelvan::ui;
+namespace sales = qelvan::sales;
+
+namespace {
+
+ResultSet lineRows(std::initializer_list<std::vector<Cell>> rows, bool prices = false)
+{
+    ResultSet result;
+    result.columns.push_back({prices ? "CKRQ00" : "YWRQ00", ColumnType::Text});
+    result.columns.push_back({"SL0000", ColumnType::Float});
+    if (prices)
+        result.columns.push_back({"DJIA00", ColumnType::Float});
+    for (const char* name : {"JE0000", "SE0000", "BHSJE0"})
+        result.columns.push_back({name, ColumnType::Float});
+    for (const auto& row : rows)
+        result.rows.push_back(row);
+    return result;
+}
+
+class AnalysisTest : public OutputFixture {
+protected:
+    void SetUp() override
+    {
+        OutputFixture::SetUp();
+        ui::setModalHook([this](QDialog& dialog) {
+            ++modals;
+            EXPECT_EQ(dialog.parentWidget(), window.get());
+            EXPECT_EQ(dialog.font().family(), QStringLiteral("宋体"));
+            if (onModal)
+                onModal(dialog);
+        });
+        qelvan::app::setFileDialogHook([this](const FileDialogRequest& r) {
+            requests.push_back(r);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        qelvan::app::setFileDialogHook({});
+        ui::setModalHook({});
+        OutputFixture::TearDown();
+    }
+
+    static QString rowText(qelvan::grid::DataGrid& grid, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            cells << grid.model()->displayText(row, c);
+        return cells.join(QLatin1Char('|'));
+    }
+    static QStringList rowsText(qelvan::grid::DataGrid& grid)
+    {
+        QStringList rows;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            rows << rowText(grid, r);
+        return rows;
+    }
+    static QStringList footerTexts(qelvan::grid::DataGrid& grid)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            cells << grid.model()->footerText(c);
+        return cells;
+    }
+    static QStringList captions(qelvan::grid::DataGrid& grid)
+    {
+        QStringList list;
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            list << grid.model()->headerData(c, Qt::Horizontal).toString();
+        return list;
+    }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void expectOnlySelects(size_t from) const
+    {
+        for (const std::string& s : statementsSince(from))
+            EXPECT_EQ(s.rfind("SELECT ", 0), 0u) << s;
+    }
+
+    int modals = 0;
+    std::function<void(QDialog&)> onModal;
+    QString answer;
+    std::vector<FileDialogRequest> requests;
+};
+
+// The lines are those of the shown query's company and days, not of the
+// pickers changed since; double-click opens the row clicked. The window's
+// rows sort, and export in the order they are shown.
+TEST_F(AnalysisTest, SalesLinesOfTheProductForTheShownQuery)
+{
+    TFm_Main& w = queried();
+    w.cob_gsmc->setCurrentIndex(1);
+    w.dtp_qssj->setDate(QDate(2004, 4, 1));
+    vuq->clearRules();
+    companies();
+    vuq->answer("ORDER BY A.YWRQ00", lineRows({
+                                         {std::string("2004-05-10 09:15:00"), 6.25, 625.5, -11.1, 636.6},
+                                         {std::string("2004-05-12 16:40:00"), 4.0, 375.0, -11.1, 386.1},
+                                     }));
+    w.dbg_xstgjfp2->view()->setCurrentIndex(w.dbg_xstgjfp2->model()->index(1, 0));   // 10000001 甲烟
+
+    QStringList seen;
+    onModal = [&](QDialog& dialog) {
+        auto* lines = dynamic_cast<ui::TableWindow*>(&dialog);
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->windowTitle(), QStringLiteral("商品销售明细"));
+        seen << lines->heading->text();
+        seen << captions(lines->grid()).join(QLatin1Char(','));
+        seen << rowsText(lines->grid());
+        seen << footerTexts(lines->grid()).join(QLatin1Char(','));
+        // Sorted by amount, then exported as shown.
+        emit lines->grid().view()->horizontalHeader()->sectionClicked(2);
+        answer = work.filePath(QStringLiteral("明细"));
+        lines->exportCsvAction->trigger();
+    };
+    size_t from = vuq->statements.size();
+    w.drillDown->action->trigger();
+    ASSERT_EQ(modals, 1);
+    EXPECT_EQ(statementsSince(from),
+              (std::vector<std::string>{
+                  sales::companyLookupStatement(QStringLiteral("甲")).toStdString(),
+                  sales::salesLinesStatement(QStringLiteral("135021020000"), QStringLiteral("LNK1"),
+                                             QDate(2004, 5, 10), QDate(2004, 5, 12), QStringLiteral("10000001"))
+                      .toStdString(),
+              }));
+    EXPECT_EQ(lines(seen), lines({
+                               "公司：甲　　日期：2004-05-10  至  2004-05-12　　商品：10000001 甲烟",
+                               "日期时间,数量（条）,金额(含税),金额(不含税),税额",
+                               "2004-05-10 09:15:00|6.25|￥625.50|￥636.60|-11.10",
+                               "2004-05-12 16:40:00|4|￥375.00|￥386.10|-11.10",
+                               ", 10.25,1000.50,1022.70,-22.20",
+                           }));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].proposedName, QStringLiteral("甲_10000001_2004-05-10_2004-05-12.csv"));
+    EXPECT_EQ(QString::fromUtf8(readAll(answer + QStringLiteral(".csv")).mid(3)),
+              QStringLiteral("日期时间,数量（条）,金额(含税),金额(不含税),税额\r\n"
+                             "2004-05-12 16:40:00,4,375,386.1,-11.1\r\n"
+                             "2004-05-10 09:15:00,6.25,625.5,636.6,-11.1\r\n"));
+
+    onModal = [&](QDialog& dialog) { seen = QStringList{dialog.findChild<QLabel*>(QStringLiteral("heading"))->text()}; };
+    emit w.dbg_xstgjfp2->view()->doubleClicked(w.dbg_xstgjfp2->model()->index(2, 3));
+    ASSERT_EQ(modals, 2);
+    EXPECT_EQ(seen, QStringList{"公司：甲　　日期：2004-05-10  至  2004-05-12　　商品：10000003 丙烟"});
+    EXPECT_TRUE(boxes.empty());
+    expectOnlySelects(0);
+}
+
+// The unit-price view has a price per line; the amounts come derived.
+TEST_F(AnalysisTest, SalesLinesOfTheUnitPriceViewShowItsPrice)
+{
+    companies("LNK2", "135021030000");
+    vuq->answer("ORDER BY A.CKRQ00",
+                lineRows({{std::string("2004-05-11 10:00:00"), 2.0, 100.0, 234.0, 34.0, 200.0}}, true));
+    vuq->answer("@LNK2", summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"}}));
+    TFm_Main& w = open();
+    w.SB_locate->click();
+    onModal = [&](QDialog& dialog) {
+        auto& lines = dynamic_cast<ui::TableWindow&>(dialog);
+        EXPECT_EQ(captions(lines.grid()).join(QLatin1Char(',')),
+                  QStringLiteral("日期时间,数量（条）,单价(不含税),金额(含税),金额(不含税),税额"));
+        EXPECT_EQ(rowsText(lines.grid()), QStringList{"2004-05-11 10:00:00|2|￥100.000000|￥234.00|￥200.00|34.00"});
+    };
+    w.drillDown->action->trigger();
+    EXPECT_EQ(modals, 1);
+    EXPECT_TRUE(vuq->statements.back().find("A.SPDM00='10000001'") != std::string::npos);
+}
+
+// Moved back a year, 29 February is the 28th. Products of either period are
+// listed; the percent is empty where last year had nothing; the footers
+// hold the totals, and the percent columns' totals are those of the totals.
+TEST_F(AnalysisTest, ComparisonWithTheSameDaysLastYear)
+{
+    companies();
+    vuq->answer("2003-02-28", summaryRows({
+                                  {"10000001", 8, 800, 0, 100.0, 800, "甲烟"},
+                                  {"10000004", 5, 250, 0, 50.0, 250, "丁烟"},
+                                  {"10000003", 0, 0, 0, Cell(), 0, "丙烟"},
+                              }));
+    vuq->answer("@LNK1", summaryRows({
+                             {"10000002", 4, 117, 17, 29.25, 100, "乙烟"},
+                             {"10000001", 10, 1000, 0, 100.0, 1000, "甲烟"},
+                             {"10000003", 2, 30, 0, 15.0, 30, "丙烟"},
+                         }));
+    TFm_Main& w = open();
+    w.dtp_qssj->setDate(QDate(2004, 2, 29));
+    w.dtp_zzsj->setDate(QDate(2004, 2, 29));
+    w.SB_locate->click();
+    w.dtp_zzsj->setDate(QDate(2004, 3, 31));   // not queried: the comparison keeps to the shown days
+
+    QStringList seen;
+    onModal = [&](QDialog& dialog) {
+        auto& comparison = dynamic_cast<ui::TableWindow&>(dialog);
+        EXPECT_EQ(comparison.windowTitle(), QStringLiteral("与上年同期比较"));
+        seen << comparison.heading->text();
+        seen << captions(comparison.grid()).join(QLatin1Char(','));
+        seen << rowsText(comparison.grid());
+        seen << footerTexts(comparison.grid()).join(QLatin1Char(','));
+        answer = work.filePath(QStringLiteral("比较.xlsx"));
+        comparison.exportExcelAction->trigger();
+    };
+    const size_t from = vuq->statements.size();
+    w.yearComparison->action->trigger();
+    ASSERT_EQ(modals, 1);
+    const QString code = QStringLiteral("135021020000"), link = QStringLiteral("LNK1");
+    EXPECT_EQ(statementsSince(from),
+              (std::vector<std::string>{
+                  sales::companyLookupStatement(QStringLiteral("甲")).toStdString(),
+                  sales::summaryStatement(code, link, QDate(2004, 2, 29), QDate(2004, 2, 29)).toStdString(),
+                  sales::summaryStatement(code, link, QDate(2003, 2, 28), QDate(2003, 2, 28)).toStdString(),
+              }));
+    EXPECT_EQ(lines(seen),
+              lines({
+                  "公司：甲　　本期 2004-02-29  至  2004-02-29，上年同期 2003-02-28  至  2003-02-28\n"
+                  "合计：数量增减 +23.08%　　金额增减 +9.24%",
+                  "商品代码,商品名称,本期数量,本期金额(含税),上年同期数量,上年同期金额(含税),数量增减,金额增减,"
+                  "数量增减%,金额增减%",
+                  "10000001|甲烟|10|￥1,000.00|8|￥800.00|2|+￥200.00|+25.00%|+25.00%",
+                  "10000002|乙烟|4|￥117.00|0|￥0.00|4|+￥117.00||",
+                  "10000003|丙烟|2|￥30.00|0|￥0.00|2|+￥30.00||",
+                  "10000004|丁烟|0|￥0.00|5|￥250.00|-5|-￥250.00|-100.00%|-100.00%",
+                  ",, 16.00,1147.00, 13.00,1050.00,+3.00,+97.00,,",
+              }));
+
+    const QString xlsx2csv = QStandardPaths::findExecutable(QStringLiteral("xlsx2csv"));
+    if (xlsx2csv.isEmpty())
+        GTEST_SKIP() << "xlsx2csv is not installed to read the workbook back";
+    QProcess reader;
+    reader.start(xlsx2csv, {answer});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    const QStringList sheet =
+        QString::fromUtf8(reader.readAllStandardOutput()).trimmed().remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    ASSERT_EQ(sheet.size(), 7);
+    EXPECT_TRUE(sheet[0].startsWith(QStringLiteral("与上年同期比较  甲  本期 2004-02-29  至  2004-02-29，上年同期")))
+        << sheet[0].toStdString();
+    EXPECT_TRUE(sheet[6].startsWith(QStringLiteral("合计,"))) << sheet[6].toStdString();
+    EXPECT_TRUE(sheet[6].endsWith(QStringLiteral(",+23.08%,+9.24%"))) << sheet[6].toStdString();
+}
+
+// Nothing shown: the commands say so and open nothing. The comparison needs
+// a query, but not rows: the same days last year may have had sales.
+TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
+{
+    companies();
+    vuq->answer("@LNK1", summaryRows({}));
+    TFm_Main& w = open();
+    const struct {
+        const char* name;
+        QAction* action;
+        const char* before;
+        const char* withoutRows;
+    } cases[] = {
+        {"明细", w.drillDown->action, "无记录可供查看明细！", "无记录可供查看明细！"},
+        {"图表", w.chart->action, "无记录可供制图！", "无记录可供制图！"},
+        {"比较", w.yearComparison->action, "请先查询！", nullptr},
+    };
+    for (const char* state : {"before any query", "a query without rows"}) {
+        if (QLatin1String(state) != QLatin1String("before any query"))
+            w.SB_locate->click();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << state << ", " << c.name);
+            boxes.clear();
+            modals = 0;
+            c.action->trigger();
+            const char* expected = QLatin1String(state) == QLatin1String("before any query") ? c.before : c.withoutRows;
+            if (expected) {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, QString::fromUtf8(expected));
+                EXPECT_EQ(modals, 0);
+            } else {
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_EQ(modals, 1);
+            }
+        }
+    }
+}
+
+// The chart: bars largest first (drawn bottom up), shares in the labels;
+// saved as a PNG of the picture shown, all at once, or not at all.
+TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
+{
+    TFm_Main& w = queried();
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("taken.png")));
+    QStringList categories;
+    QList<double> values;
+    QSize shown;
+    onModal = [&](QDialog& dialog) {
+        auto& chart = dynamic_cast<ui::ChartWindow&>(dialog);
+        auto* series = qobject_cast<QHorizontalBarSeries*>(chart.chart->series().value(0));
+        ASSERT_NE(series, nullptr);
+        for (QAbstractAxis* axis : chart.chart->axes(Qt::Vertical))
+            if (auto* names = qobject_cast<QBarCategoryAxis*>(axis))
+                categories = names->categories();
+        for (int i = 0; i < series->barSets().value(0)->count(); ++i)
+            values << series->barSets().value(0)->at(i);
+        shown = chart.view->size();
+
+        answer = work.filePath(QStringLiteral("图表"));
+        chart.saveButton->click();
+        answer = work.filePath(QStringLiteral("taken.png"));
+        chart.saveButton->click();
+    };
+    w.chart->action->trigger();
+    ASSERT_EQ(modals, 1);
+    // Amounts 117, 1000.5 and -20 of a whole of 1097.5.
+    EXPECT_EQ(categories, (QStringList{"丙烟  -1.8%", "乙烟  10.7%", "甲烟  91.2%"}));
+    EXPECT_EQ(values, (QList<double>{-20, 117, 1000.5}));
+
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].proposedName, QStringLiteral("甲_图表_2004-05-10_2004-05-12.png"));
+    const QImage picture(work.filePath(QStringLiteral("图表.png")));
+    EXPECT_EQ(picture.size(), shown);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Error);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("taken.png"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("taken.png"))).isDir());
+}
+
+// The commands are in the grid's menu and on the window's keys; Enter still
+// runs the query, also from the rows, and opens nothing.
+TEST_F(AnalysisTest, MenuAndKeysAndEnterStaysWithTheQuery)
+{
+    TFm_Main& w = queried();
+    QStringList menu;
+    for (QAction* action : w.dbg_xstgjfp2->contextActions())
+        menu << action->text() + QLatin1Char(' ') + action->shortcut().toString();
+    EXPECT_EQ(lines(menu), lines({"复制选中行 Ctrl+C", "复制全部行 ", "导出到Excel... Ctrl+E", "导出到CSV... Ctrl+Shift+E",
+                                  "明细... Ctrl+D", "与上年同期比较... Ctrl+Y", "图表... Ctrl+T"}));
+    for (QAction* action : {w.drillDown->action, w.yearComparison->action, w.chart->action})
+        EXPECT_TRUE(w.actions().contains(action)) << action->text().toStdString();
+
+    const size_t from = vuq->statements.size();
+    for (QWidget* target : {static_cast<QWidget*>(w.dbg_xstgjfp2->view()), static_cast<QWidget*>(&w)}) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+    }
+    EXPECT_EQ(statementsSince(from).size(), 4u);   // twice the lookup and the summary
+    EXPECT_EQ(modals, 0);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "SummaryChart.h"
+
+#include "ModalWindow.h"
+
+#include "CommonFunc.h"
+
+#include "app/ErrorBox.h"
+#include "app/FileDialog.h"
+#include "db/Query.h"
+#include "export/ExportError.h"
+#include "export/SafeSave.h"
+#include "export/TableExport.h"
+#include "format/NumberFormat.h"
+#include "grid/DataGrid.h"
+#include "grid/GridModel.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qelvan::ui {
+
+namespace {
+
+const QColor barColour(98, 151, 168);   // the window's panels
+const QColor restColour(170, 170, 170);
+
+QString shareText(const std::optional<double>& share)
+{
+    return share ? format::formatFloat(u"0.0%", *share) : QString();
+}
+
+} // namespace
+
+QString noRowsToChartMessage()
+{
+    return QStringLiteral("无记录可供制图！");
+}
+
+std::vector<ChartProduct> chartProducts(const grid::DataGrid& grid)
+{
+    const grid::GridModel& model = *grid.model();
+    const int code = model.columnIndex(QStringLiteral("SPDM00"));
+    const int name = model.columnIndex(QStringLiteral("SPMC00"));
+    const int amount = model.columnIndex(QStringLiteral("JE0000"));
+    std::vector<ChartProduct> products;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        auto value = [&](int column) { return model.data(model.index(r, column), grid::GridModel::ValueRole); };
+        QString label = value(name).toString();
+        if (label.isEmpty())
+            label = value(code).toString();
+        products.push_back({label, value(amount).toDouble()});
+    }
+    return products;
+}
+
+ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, const ShownSummary& shown)
+    : QDialog(&owner), m_shown(shown)
+{
+    setObjectName(QStringLiteral("summaryChart"));
+    setWindowTitle(QStringLiteral("商品销售图表"));
+    setFont(owner.font());
+    const QFont song = owner.font();
+    QFont titleFont = song;
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+
+    // Horizontal bars read top down, but the first category is drawn at the
+    // bottom: the largest goes in last.
+    auto* amounts = new QBarSet(QStringLiteral("金额(含税)"));
+    amounts->setColor(barColour);
+    amounts->setLabelFont(song);
+    amounts->setLabelColor(Qt::black);   // the theme's is white, for labels inside bars
+    // A set has one colour; a selected bar is the only one drawn in another,
+    // which sets 其他 apart from the products.
+    amounts->setSelectedColor(restColour);
+    QStringList categories;
+    for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
+        // Rounded to the cent, so the bar's label prints no float noise.
+        *amounts << std::round(bar->amount * 100) / 100;
+        const QString share = shareText(bar->share);
+        categories << (share.isEmpty() ? bar->label : bar->label + QStringLiteral("  ") + share);
+    }
+    if (!bars.empty() && bars.back().rest)
+        amounts->selectBar(0);
+
+    auto* series = new QHorizontalBarSeries;
+    series->append(amounts);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPrecision(15);
+
+    chart = new QChart;
+    chart->addSeries(series);
+    chart->setTitle(QStringLiteral("金额(含税)前十位商品　%1　%2").arg(shown.company, shown.dateRange()));
+    chart->setTitleFont(titleFont);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
+    names->setLabelsFont(song);
+    chart->addAxis(names, Qt::AlignLeft);
+    series->attachAxis(names);
+    auto* values = new QValueAxis;
+    values->setLabelFormat(QStringLiteral("%.0f"));
+    values->setLabelsFont(song);
+    values->setTitleText(QStringLiteral("金额(含税)（元）"));
+    values->setTitleFont(song);
+    chart->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(values);
+    // Room for the labels at the bar ends.
+    double low = 0, high = 0;
+    for (const ChartBar& bar : bars) {
+        low = std::min(low, bar.amount);
+        high = std::max(high, bar.amount);
+    }
+    values->setRange(low < 0 ? low * 1.25 : 0, high > 0 ? high * 1.25 : 1);
+    values->applyNiceNumbers();
+
+    view = new QChartView(chart, this);
+    view->setObjectName(QStringLiteral("chartView"));
+    view->setRenderHint(QPainter::Antialiasing);
+
+    saveButton = new QPushButton(QStringLiteral("保存图片..."), this);
+    saveButton->setAutoDefault(false);
+    closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    closeButton->setDefault(true);
+    connect(saveButton, &QPushButton::clicked, this, [this] { app::guarded([this] { savePicture(); }); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    auto* save = new QAction(this);
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, saveButton, &QPushButton::click);
+    addAction(save);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(saveButton);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(view, 1);
+    layout->addLayout(buttons);
+    resize(qMax(760, owner.width() - 60), qMax(480, owner.height() - 60));
+    placeOver(*this, owner);
+}
+
+QByteArray ChartWindow::picture() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    view->grab().save(&buffer, "PNG");
+    return bytes;
+}
+
+void ChartWindow::savePicture()
+{
+    app::FileDialogRequest request;
+    request.mode = app::FileDialogMode::Save;
+    request.owner = this;
+    request.caption = QStringLiteral("保存图片");
+    request.proposedName = exporting::proposedFileName(m_shown.company + QStringLiteral("_图表"), m_shown.start,
+                                                       m_shown.end, QStringLiteral("png"));
+    request.filter = QStringLiteral("PNG 图片 (*.png)");
+    QString path = app::askFileName(request);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    try {
+        exporting::saveFileAtomically(path, picture());
+    } catch (const exporting::ExportError& e) {
+        app::showError(e.message());
+    }
+}
+
+SummaryChart::SummaryChart(QWidget& window, grid::DataGrid& grid, const db::Query& summary,
+                           std::function<ShownSummary()> shown)
+    : QObject(&window), m_window(window), m_grid(grid), m_summary(summary), m_shown(std::move(shown))
+{
+    action = new QAction(QStringLiteral("图表..."), this);
+    action->setObjectName(QStringLiteral("summaryChartAction"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this] { app::guarded([this] { showChart(); }); });
+    m_window.addAction(action);
+    m_grid.addContextAction(action);
+}
+
+void SummaryChart::showChart()
+{
+    if (m_summary.isEmpty()) {
+        MsgInfo(noRowsToChartMessage());
+        return;
+    }
+    ChartWindow window(m_window, chartBars(chartProducts(m_grid)), m_shown());
+    runModal(window);
+}
+
+} // namespace qelvan::ui
