@@ -37,6 +37,13 @@ HostOptions parseHostOptions()
                                    QStringLiteral("With --screenshot: run the summary first."));
     const QCommandLineOption print(QStringLiteral("print"),
                                    QStringLiteral("With --query: press Print and picture the report preview."));
+    const QCommandLineOption message(QStringLiteral("message"),
+                                     QStringLiteral("With --screenshot: press Print before any query and picture "
+                                                    "the message box."));
+    const QCommandLineOption exportDialog(QStringLiteral("export"),
+                                          QStringLiteral("With --query: press Ctrl+E and picture the file dialog."));
+    const QCommandLineOption wholeScreen(QStringLiteral("whole-screen"),
+                                         QStringLiteral("With --screenshot: picture the whole screen."));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("With --screenshot: milliseconds to wait before the picture."),
                                    QStringLiteral("ms"), QStringLiteral("1500"));
@@ -55,8 +62,8 @@ HostOptions parseHostOptions()
                                          QStringLiteral("name"));
     const QCommandLineOption sqlUser(QStringLiteral("sql-user"), QStringLiteral("With --sql: user name."),
                                      QStringLiteral("user"));
-    parser.addOptions({db, company, plugin, screenshot, query, print, delay, days, sql, sqlHost, sqlPort, sqlDatabase,
-                       sqlUser});
+    parser.addOptions({db, company, plugin, screenshot, query, print, message, exportDialog, wholeScreen, delay, days,
+                       sql, sqlHost, sqlPort, sqlDatabase, sqlUser});
     parser.process(*QCoreApplication::instance());
 
     HostOptions options;
@@ -69,8 +76,11 @@ HostOptions parseHostOptions()
     options.company = parser.value(company);
     options.plugin = parser.value(plugin);
     options.screenshot = parser.value(screenshot);
-    options.runQuery = parser.isSet(query) || parser.isSet(print);
     options.print = parser.isSet(print);
+    options.exportDialog = parser.isSet(exportDialog);
+    options.message = parser.isSet(message) && !options.print && !options.exportDialog;
+    options.runQuery = (parser.isSet(query) || options.print || options.exportDialog) && !options.message;
+    options.wholeScreen = parser.isSet(wholeScreen);
     options.delayMs = parser.value(delay).toInt();
     options.days = qMax(1, parser.value(days).toInt());
     return options;

@@ -15,6 +15,9 @@ struct HostOptions {
     QString screenshot;    ///< when set: show the window, save a PNG of the screen there, exit
     bool runQuery = false; ///< with screenshot: run the summary before the picture
     bool print = false;    ///< with runQuery: press Print and picture the report preview instead
+    bool message = false;  ///< with screenshot: press Print before any query and picture its message box
+    bool exportDialog = false; ///< with runQuery: press Ctrl+E and picture the file dialog
+    bool wholeScreen = false;  ///< with screenshot: picture the whole screen, not only the windows
     int days = 1;          ///< with runQuery: how many days up to today the summary covers
     int delayMs = 1500;    ///< with screenshot: how long to let the window settle
 };

@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -52,27 +53,41 @@ void armScreenshot(const HostOptions& options)
             }
         });
     }
-    if (options.print) {
-        // The click runs the preview modally; the picture is taken from inside it.
+    if (options.print || options.message) {
+        // The click runs the preview (or, before any query, the message box)
+        // modally; the picture is taken from inside it.
         QTimer::singleShot(settle * 3 / 4, [] {
             if (QWidget* w = pluginWindow())
                 if (auto* print = w->findChild<QAbstractButton*>(QStringLiteral("SP_print")))
                     print->click();
         });
     }
+    if (options.exportDialog) {
+        // A shortcut is not a key event a widget can be sent: trigger the
+        // window's action that carries Ctrl+E.
+        QTimer::singleShot(settle * 3 / 4, [] {
+            if (QWidget* w = pluginWindow())
+                for (QAction* action : w->actions())
+                    if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_E))
+                        action->trigger();
+        });
+    }
     const QString file = options.screenshot;
-    const bool preview = options.print;
-    QTimer::singleShot(settle, [file, preview] {
+    const bool preview = options.print && !options.wholeScreen;
+    const bool wholeScreen = options.wholeScreen;
+    QTimer::singleShot(settle, [file, preview, wholeScreen] {
         // The host and everything over it, not the empty rest of the screen;
         // with Print pressed, the report preview alone.
+        QScreen* screen = QGuiApplication::primaryScreen();
         QRect area;
-        if (QWidget* shown = preview ? topLevel("reportPreview") : nullptr)
+        if (wholeScreen && screen)
+            area = screen->geometry();
+        else if (QWidget* shown = preview ? topLevel("reportPreview") : nullptr)
             area = shown->frameGeometry();
         else
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible())
                     area |= w->frameGeometry();
-        QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap shot = screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
         if (shot.isNull() || !shot.save(file))
             qWarning("could not save the screenshot to %s", qPrintable(file));

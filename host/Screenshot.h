@@ -1,7 +1,8 @@
 #pragma once
 // Unattended run for documentation: once the plug-in's window is up, run the
-// summary (optionally), press Print (optionally), save a picture of the
-// screen or of the report preview, and close everything down to Exit.
+// summary (optionally), press Print or Ctrl+E (optionally), save a picture of
+// the screen, of the windows or of the report preview, and close everything
+// down to Exit.
 
 #include "HostOptions.h"
 
