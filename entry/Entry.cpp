@@ -6,6 +6,7 @@
 #include "qelvan_main.h"
 
 #include "app/Application.h"
+#include "app/ToolkitTranslation.h"
 #include "db/Query.h"
 
 #include <memory>
@@ -52,6 +53,9 @@ void showdll(WId hostWindow, Session* session, const char* const* params, std::i
     application.ensureGuiApplication();
     // Step 2; restored last, after the window and the data module are gone.
     const app::WindowBinding binding(hostWindow);
+    // Qt's own texts (buttons, file and print dialogs) in the user's Chinese
+    // for the call; a Qt host's translators are as before when it returns.
+    const app::ToolkitTranslation toolkitTexts;
 
     db::setDefaultSession(session);
     const Published<Tdm> module(dm, std::make_unique<Tdm>());

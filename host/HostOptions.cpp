@@ -47,6 +47,13 @@ HostOptions parseHostOptions()
         QStringLiteral("With --query: open the sales lines of the first row (lines), the comparison with last year "
                        "(comparison) or the chart (chart), and picture that window."),
         QStringLiteral("window"));
+    const QCommandLineOption message(QStringLiteral("message"),
+                                     QStringLiteral("With --screenshot: press Print before any query and picture "
+                                                    "the message box."));
+    const QCommandLineOption exportDialog(QStringLiteral("export"),
+                                          QStringLiteral("With --query: press Ctrl+E and picture the file dialog."));
+    const QCommandLineOption wholeScreen(QStringLiteral("whole-screen"),
+                                         QStringLiteral("With --screenshot: picture the whole screen."));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("With --screenshot: milliseconds to wait before the picture."),
                                    QStringLiteral("ms"), QStringLiteral("1500"));
@@ -65,8 +72,8 @@ HostOptions parseHostOptions()
                                          QStringLiteral("name"));
     const QCommandLineOption sqlUser(QStringLiteral("sql-user"), QStringLiteral("With --sql: user name."),
                                      QStringLiteral("user"));
-    parser.addOptions({db, company, plugin, screenshot, query, print, previewBottom, command, delay, days, sql, sqlHost,
-                       sqlPort, sqlDatabase, sqlUser});
+    parser.addOptions({db, company, plugin, screenshot, query, print, previewBottom, command, message, exportDialog,
+                       wholeScreen, delay, days, sql, sqlHost, sqlPort, sqlDatabase, sqlUser});
     parser.process(*QCoreApplication::instance());
 
     HostOptions options;
@@ -79,7 +86,6 @@ HostOptions parseHostOptions()
     options.company = parser.value(company);
     options.plugin = parser.value(plugin);
     options.screenshot = parser.value(screenshot);
-    options.runQuery = parser.isSet(query) || parser.isSet(print) || parser.isSet(command);
     options.print = parser.isSet(print);
     options.previewBottom = parser.isSet(previewBottom);
     options.command = parser.value(command);
@@ -88,6 +94,11 @@ HostOptions parseHostOptions()
         fprintf(stderr, "--open takes lines, comparison or chart\n");
         ::exit(2);
     }
+    options.exportDialog = parser.isSet(exportDialog);
+    options.message = parser.isSet(message) && !options.print && !options.exportDialog && options.command.isEmpty();
+    options.runQuery = (parser.isSet(query) || options.print || options.exportDialog || !options.command.isEmpty())
+                       && !options.message;
+    options.wholeScreen = parser.isSet(wholeScreen);
     options.delayMs = parser.value(delay).toInt();
     options.days = qMax(1, parser.value(days).toInt());
     return options;

@@ -17,6 +17,9 @@ struct HostOptions {
     bool print = false;    ///< with runQuery: press Print and picture the report preview instead
     bool previewBottom = false; ///< with print: scroll the preview down to the bottom of the page first
     QString command;       ///< with runQuery: open this window of the summary (lines, comparison, chart) and picture it
+    bool message = false;  ///< with screenshot: press Print before any query and picture its message box
+    bool exportDialog = false; ///< with runQuery: press Ctrl+E and picture the file dialog
+    bool wholeScreen = false;  ///< with screenshot: picture the whole screen, not only the windows
     int days = 1;          ///< with runQuery: how many days up to today the summary covers
     int delayMs = 1500;    ///< with screenshot: how long to let the window settle
 };

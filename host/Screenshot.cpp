@@ -55,8 +55,9 @@ void armScreenshot(const HostOptions& options)
             }
         });
     }
-    if (options.print) {
-        // The click runs the preview modally; the picture is taken from inside it.
+    if (options.print || options.message) {
+        // The click runs the preview (or, before any query, the message box)
+        // modally; the picture is taken from inside it.
         QTimer::singleShot(settle * 3 / 4, [] {
             if (QWidget* w = pluginWindow())
                 if (auto* print = w->findChild<QAbstractButton*>(QStringLiteral("SP_print")))
@@ -74,7 +75,7 @@ void armScreenshot(const HostOptions& options)
         {"comparison", "yearComparisonAction", "yearComparison"},
         {"chart", "summaryChartAction", "summaryChart"},
     };
-    const char* pictured = options.print ? "reportPreview" : nullptr;
+    const char* pictured = options.print && !options.wholeScreen ? "reportPreview" : nullptr;
     for (const auto& w : windows) {
         if (options.command != QLatin1String(w.option))
             continue;
@@ -93,18 +94,31 @@ void armScreenshot(const HostOptions& options)
                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         });
     }
+    if (options.exportDialog) {
+        // A shortcut is not a key event a widget can be sent: trigger the
+        // window's action that carries Ctrl+E.
+        QTimer::singleShot(settle * 3 / 4, [] {
+            if (QWidget* w = pluginWindow())
+                for (QAction* action : w->actions())
+                    if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_E))
+                        action->trigger();
+        });
+    }
     const QString file = options.screenshot;
-    QTimer::singleShot(settle, [file, pictured] {
+    const bool wholeScreen = options.wholeScreen;
+    QTimer::singleShot(settle, [file, pictured, wholeScreen] {
         // The host and everything over it, not the empty rest of the screen;
         // with Print pressed or a window of the summary opened, that window alone.
+        QScreen* screen = QGuiApplication::primaryScreen();
         QRect area;
-        if (QWidget* shown = pictured ? topLevel(pictured) : nullptr)
+        if (wholeScreen && screen)
+            area = screen->geometry();
+        else if (QWidget* shown = pictured ? topLevel(pictured) : nullptr)
             area = shown->frameGeometry();
         else
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible())
                     area |= w->frameGeometry();
-        QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap shot = screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
         if (shot.isNull() || !shot.save(file))
             qWarning("could not save the screenshot to %s", qPrintable(file));

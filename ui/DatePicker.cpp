@@ -2,6 +2,12 @@
 
 #include "format/FormatSettings.h"
 
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+
 namespace qelvan::ui {
 
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
@@ -21,6 +27,92 @@ QDateTime DatePicker::value() const
 void DatePicker::setValue(const QDateTime& value)
 {
     setDate(value.date());
+}
+
+void DatePicker::showCalendar()
+{
+    if (!calendarPopup() || isReadOnly() || !isEnabled())
+        return;
+    // The toolkit opens its calendar only from a press on the drop-down
+    // arrow, so the keys press there: the same popup, placed and wired as
+    // for the mouse. The option is the one the toolkit hit-tests with.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QDateEdit::mousePressEvent(&press);
+}
+
+bool DatePicker::event(QEvent* event)
+{
+    // Tab reaches the toolkit's focus handling before keyPressEvent, and the
+    // date edit would take it to its next field; here it leaves the picker.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (QWidget::focusNextPrevChild(forward)) {
+                key->accept();
+                return true;
+            }
+        }
+    }
+    return QDateEdit::event(event);
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_F4:
+        if (modifiers == Qt::NoModifier) {
+            showCalendar();
+            event->accept();
+            return;
+        }
+        event->ignore();   // Alt+F4 and the like belong to the window
+        return;
+    case Qt::Key_Down:
+        if (modifiers == Qt::AltModifier) {
+            showCalendar();
+            event->accept();
+            return;
+        }
+        [[fallthrough]];
+    case Qt::Key_Up:
+        if (modifiers == Qt::NoModifier)
+            break;   // one step of the selected field
+        event->ignore();
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        event->ignore();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if ((modifiers & ~Qt::ControlModifier) == Qt::NoModifier) {
+            moveField(event->key() == Qt::Key_Right ? 1 : -1);
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DatePicker::moveField(int step)
+{
+    if (sectionCount() == 0)
+        return;
+    const int index = std::clamp(currentSectionIndex() + step, 0, sectionCount() - 1);
+    setSelectedSection(sectionAt(index));
 }
 
 } // namespace qelvan::ui

@@ -3,6 +3,14 @@
 // format, and carries the declared time of day 15:48:21.152: picking a day or
 // setting one changes the date part only, so two pickers compare by their
 // dates.
+//
+// Keys follow the desktop the users come from: F4 and Alt+Down open the
+// calendar; Left and Right move one field (year, month, day) and stay inside
+// the picker; Up and Down step the selected field by one; Tab and Shift+Tab
+// leave for the next or previous control in one press. No other key changes
+// the date: the toolkit's larger steps (PageUp, PageDown, Ctrl or Shift with
+// the arrows) and its stepping on Alt+arrow would change a field the user
+// is not looking at, so they do nothing here.
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -18,6 +26,17 @@ public:
     QDateTime value() const;
     /// Takes the date part of `value`; its time of day is not used.
     void setValue(const QDateTime& value);
+
+    /// Opens the drop-down calendar, as a click on the arrow does; nothing
+    /// when the picker is read-only or disabled.
+    void showCalendar();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void moveField(int step);
 };
 
 } // namespace qelvan::ui

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolButton>
 
 TFm_Main* Fm_Main = nullptr;
@@ -75,6 +76,8 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     dbg_xstgjfp2 = ui->dbg_xstgjfp2;
 
     dbg_xstgjfp2->setDataSource(m_dm.ds_xstgjfp1);
+    // The rows take the keyboard; a screen reader names them as the grid.
+    dbg_xstgjfp2->view()->setAccessibleName(dbg_xstgjfp2->accessibleName());
     applyLook();
 
     m_link = std::make_unique<qelvan::ui::SummaryDataLink>(QStringLiteral("frDBDataSet1"), *m_dm.qry_xstgjfp1,

@@ -20,8 +20,9 @@ enum class PreviewCommand {
 struct PreviewCommandSpec {
     PreviewCommand command;
     QString objectName;   ///< the action's object name, for tests and accessibility
-    QString text;         ///< caption in the toolbar
+    QString text;         ///< caption in the toolbar, and its accessible name
     QKeySequence key;     ///< empty: none
+    QString tip;          ///< what it does, for the tooltip (the key is added)
 };
 
 /// Every command, once.

@@ -4,6 +4,7 @@
 #include "PageView.h"
 #include "PdfExport.h"
 #include "PreparedFile.h"
+#include "PreviewPlacement.h"
 #include "ReportError.h"
 #include "ReportHooks.h"
 #include "ReportPrinter.h"
@@ -62,10 +63,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* owner, const QStrin
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     setModal(true);
     buildUi();
-    if (const QScreen* screen = owner ? owner->screen() : QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(area.width() * 4 / 5, area.height() * 4 / 5);
-    }
+    placeOver(owner);
     m_view->setReport(&m_report);
     showPage();
     applyZoom();
@@ -79,7 +77,9 @@ QAction* PreviewWindow::addCommand(const PreviewCommandSpec& spec)
     action->setObjectName(spec.objectName);
     if (!spec.key.isEmpty()) {
         action->setShortcut(spec.key);
-        action->setToolTip(QStringLiteral("%1 (%2)").arg(spec.text, spec.key.toString(QKeySequence::NativeText)));
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(spec.tip, spec.key.toString(QKeySequence::NativeText)));
+    } else {
+        action->setToolTip(spec.tip);
     }
     connect(action, &QAction::triggered, this, [this, command = spec.command] { run(command); });
     QWidget::addAction(action);
@@ -116,12 +116,14 @@ void PreviewWindow::run(PreviewCommand command)
 
 void PreviewWindow::buildUi()
 {
-    auto* toolbar = new QToolBar(this);
+    auto* toolbar = m_toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("previewToolbar"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     m_zoomBox = new QComboBox(toolbar);
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_zoomBox->setAccessibleName(QStringLiteral("缩放"));
+    m_zoomBox->setToolTip(QStringLiteral("缩放"));
     m_zoomBox->addItem(QStringLiteral("整页"));
     m_zoomBox->addItem(QStringLiteral("页宽"));
     for (int step : kZoomSteps)
@@ -143,6 +145,8 @@ void PreviewWindow::buildUi()
 
     m_pageBox = new QSpinBox(toolbar);
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
+    m_pageBox->setAccessibleName(QStringLiteral("页码"));
+    m_pageBox->setToolTip(QStringLiteral("页码"));
     m_pageTotal = new QLabel(toolbar);
     connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int n) {
         if (n - 1 != m_page)
@@ -151,7 +155,16 @@ void PreviewWindow::buildUi()
 
     for (const ToolbarPlace& place : previewToolbar()) {
         switch (place.kind) {
-        case ToolbarPlace::Kind::Command: toolbar->addAction(actions.at(place.command)); break;
+        case ToolbarPlace::Kind::Command: {
+            QAction* action = actions.at(place.command);
+            toolbar->addAction(action);
+            // A screen reader reads the caption, not the tooltip with its key.
+            if (QWidget* button = toolbar->widgetForAction(action)) {
+                button->setAccessibleName(action->text());
+                button->setAccessibleDescription(previewCommand(place.command).tip);
+            }
+            break;
+        }
         case ToolbarPlace::Kind::Separator: toolbar->addSeparator(); break;
         case ToolbarPlace::Kind::ZoomBox: toolbar->addWidget(m_zoomBox); break;
         case ToolbarPlace::Kind::PageBox:
@@ -173,6 +186,7 @@ void PreviewWindow::buildUi()
     findLayout->setContentsMargins(6, 2, 6, 2);
     m_findEdit = new QLineEdit(m_findBar);
     m_findEdit->setObjectName(QStringLiteral("findText"));
+    m_findEdit->setAccessibleName(QStringLiteral("查找内容"));
     m_findResult = new QLabel(m_findBar);
     auto* prevButton = new QPushButton(QStringLiteral("上一个"), m_findBar);
     auto* nextButton = new QPushButton(QStringLiteral("下一个"), m_findBar);
@@ -208,6 +222,23 @@ void PreviewWindow::buildUi()
     layout->addWidget(toolbar);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_findBar);
+}
+
+void PreviewWindow::placeOver(const QWidget* window)
+{
+    const QWidget* top = window ? window->window() : nullptr;
+    const QRect over = top ? top->frameGeometry() : QRect();
+    const QScreen* screen = top ? QGuiApplication::screenAt(over.center()) : nullptr;
+    if (!screen)
+        screen = top ? top->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Measured with the fonts and style the preview will be shown with; the
+    // window adds no margins around the toolbar.
+    ensurePolished();
+    // Placed explicitly: without a window manager the toolkit would leave the
+    // preview at the screen's corner, and with one, over its owner, the host.
+    setGeometry(previewGeometry(screen->availableGeometry(), over, m_toolbar->sizeHint().width()));
 }
 
 void PreviewWindow::goToPage(int page)

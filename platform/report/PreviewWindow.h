@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
+class QToolBar;
 
 namespace qelvan::report {
 
@@ -59,6 +60,12 @@ public:
 
     static QString helpText();
 
+    /// Centres the preview on `window` (the screen's centre when null),
+    /// sized to the free area of that window's screen and at least as wide
+    /// as the toolbar needs to show every command, as far as the screen
+    /// allows.
+    void placeOver(const QWidget* window);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -78,6 +85,7 @@ private:
     FindCursor m_find;
     QString m_needle;
 
+    QToolBar* m_toolbar = nullptr;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
     QComboBox* m_zoomBox = nullptr;

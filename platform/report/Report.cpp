@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "app/Clock.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -95,6 +96,9 @@ bool Report::showPreparedReport()
     // Owned by the host window, as the engine's message boxes are.
     PreviewWindow preview(m_prepared, nullptr, m_layout ? m_layout->name : QString());
     app::Application::instance().adopt(&preview);
+    // Over the window the user asked from (the plug-in's, which runs modally).
+    const QWidget* inUse = QApplication::activeModalWidget();
+    preview.placeOver(inUse ? inUse : QApplication::activeWindow());
     if (const auto& hook = detail::previewHook())
         hook(preview);
     else

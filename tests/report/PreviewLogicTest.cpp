@@ -1,8 +1,9 @@
 // The preview's logic without its window: zoom steps and fitting, the find
-// cursor, and the command table its toolbar is built from.
+// cursor, the command table its toolbar is built from, and where it opens.
 
 #include "report/FindCursor.h"
 #include "report/PreviewCommands.h"
+#include "report/PreviewPlacement.h"
 #include "report/PreviewZoom.h"
 
 #include <gtest/gtest.h>
@@ -78,12 +79,44 @@ TEST(PreviewCommandTable, EveryCommandOnceAndReachable)
     for (const PreviewCommandSpec& spec : previewCommands()) {
         SCOPED_TRACE(spec.objectName.toStdString());
         EXPECT_FALSE(spec.text.isEmpty());
+        EXPECT_FALSE(spec.tip.isEmpty());
         EXPECT_TRUE(names.insert(spec.objectName).second);
         if (!spec.key.isEmpty()) {
             EXPECT_TRUE(keys.insert(spec.key.toString()).second);
         }
         EXPECT_TRUE(onToolbar.count(spec.command) || !spec.key.isEmpty());
         EXPECT_EQ(previewCommand(spec.command).objectName, spec.objectName);
+    }
+}
+
+TEST(PreviewPlacement, CentredOnTheWindowInUseSizedToTheScreenAndKeptOnIt)
+{
+    struct Case {
+        const char* name;
+        QRect available;
+        QRect over;
+        int neededWidth;
+        QRect geometry;
+    };
+    const QRect xga(0, 0, 1024, 768);
+    const Case cases[] = {
+        {"no window: the screen's centre", xga, QRect(), 600, QRect(51, 38, 921, 691)},
+        {"over the plug-in's window", xga, QRect(0, 100, 800, 500), 600, QRect(0, 5, 921, 691)},
+        {"a small window in a corner: kept on the screen", QRect(0, 0, 1920, 1080), QRect(1700, 0, 200, 100), 600,
+         QRect(192, 0, 1728, 972)},
+        {"a small window in the middle", QRect(0, 0, 1920, 1080), QRect(900, 500, 200, 100), 600,
+         QRect(136, 64, 1728, 972)},
+        {"widened for the toolbar", xga, QRect(), 990, QRect(17, 38, 990, 691)},
+        {"never wider than the screen", xga, QRect(), 1500, QRect(0, 38, 1024, 691)},
+        {"second screen, free area below a panel", QRect(1280, 30, 1280, 770), QRect(1300, 40, 400, 300), 600,
+         QRect(1280, 30, 1152, 693)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect geometry = previewGeometry(c.available, c.over, c.neededWidth);
+        EXPECT_EQ(geometry, c.geometry) << geometry.x() << "," << geometry.y() << " " << geometry.width() << "x"
+                                        << geometry.height();
+        EXPECT_TRUE(c.available.contains(geometry));
     }
 }
 

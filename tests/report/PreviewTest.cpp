@@ -7,11 +7,22 @@
 #include "app/FileDialog.h"
 #include "report/Variables.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qelvan;
 using namespace qelvan::report;
@@ -209,6 +220,90 @@ TEST_F(Preview, HelpListsKeysAndButtons)
     const QString text = messages.boxes()[0].text;
     for (const char* word : {"PageDown", "整页", "页宽", "打开", "保存", "打印", "查找", "F3", "关闭"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+}
+
+// What a screen reader reads for the widget.
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The tests' screen is the smallest the plug-in is made for, 1024 by 768
+// (ReportTestMain.cpp). The plug-in's window is the active one when Print
+// is pressed: the preview opens centred on it, not on the host and not at
+// the screen's corner, inside the screen, wide enough for its toolbar.
+TEST_F(Preview, OpensCentredOnTheWindowInUseWithEveryCommandLabelledOnTheToolbar)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1024, 768));
+    QWidget host;
+    host.setGeometry(0, 0, 1024, 740);
+    host.show();
+    struct Case {
+        const char* name;
+        QRect window;
+    };
+    const Case cases[] = {
+        {"over the host's working area", QRect(0, 100, 1024, 600)},
+        {"a small window right of centre", QRect(600, 300, 300, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window(&host, Qt::Dialog | Qt::FramelessWindowHint);
+        window.setGeometry(c.window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        preview([&](PreviewWindow& w) {
+            const QRect placed = w.geometry();
+            EXPECT_TRUE(screen.contains(placed));
+            // Centred on the window, as far as the screen allows.
+            const auto nearest = [](int centre, int low, int high, int size) {
+                return std::clamp(centre, low + size / 2, high - size / 2);
+            };
+            EXPECT_NEAR(placed.center().x(),
+                        nearest(c.window.center().x(), screen.left(), screen.right(), placed.width()), 1);
+            EXPECT_NEAR(placed.center().y(),
+                        nearest(c.window.center().y(), screen.top(), screen.bottom(), placed.height()), 1);
+            EXPECT_GE(placed.width(), screen.width() * 9 / 10);
+            EXPECT_GE(placed.height(), screen.height() * 9 / 10);
+
+            w.show();
+            QApplication::processEvents();
+            auto* toolbar = w.findChild<QToolBar*>(QStringLiteral("previewToolbar"));
+            ASSERT_NE(toolbar, nullptr);
+            auto* more = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_FALSE(more && more->isVisible()) << "commands behind the overflow arrow";
+            for (const ToolbarPlace& place : previewToolbar()) {
+                if (place.kind != ToolbarPlace::Kind::Command)
+                    continue;
+                const PreviewCommandSpec& spec = previewCommand(place.command);
+                SCOPED_TRACE(spec.objectName.toStdString());
+                auto* action = w.findChild<QAction*>(spec.objectName);
+                auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isVisible());
+                EXPECT_LE(button->geometry().right(), toolbar->contentsRect().right());
+                EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                EXPECT_EQ(button->text(), spec.text);
+                EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(spec.text));
+                EXPECT_TRUE(action->toolTip().startsWith(spec.tip));
+                EXPECT_EQ(accessibleName(button), spec.text);
+            }
+        });
+    }
+}
+
+TEST_F(Preview, FieldsOfTheToolbarAndTheFindBarCarryTheirNames)
+{
+    preview([](PreviewWindow& w) {
+        // A combo box's accessible name on Linux is its current text; the
+        // name set is what other platforms' readers take.
+        EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("zoomBox"))->accessibleName(), QStringLiteral("缩放"));
+        EXPECT_EQ(accessibleName(w.findChild<QSpinBox*>(QStringLiteral("pageBox"))), QStringLiteral("页码"));
+        EXPECT_EQ(accessibleName(w.findChild<QLineEdit*>(QStringLiteral("findText"))), QStringLiteral("查找内容"));
+    });
 }
 
 } // namespace

@@ -25,6 +25,13 @@
 
 #include <memory>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace qelvan::test {
 
 /// Settings of a Chinese locale, pinned so the machine's locale does not matter.

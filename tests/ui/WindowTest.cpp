@@ -1,10 +1,12 @@
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 
 using namespace qelvan::test;
@@ -63,6 +65,51 @@ TEST_F(WindowTest, DeclaredComponentsCarryTheirNamesAndCaptions)
     w.cob_gsmc->ensurePolished();
     EXPECT_EQ(next.cob_gsmc->palette().cacheKey(), w.cob_gsmc->palette().cacheKey());
     EXPECT_FALSE(w.cob_gsmc->isEditable());
+}
+
+// What a screen reader reads: each control's Chinese caption, the window's
+// own name in place of its invisible caption, and each label names the field
+// beside it.
+TEST_F(WindowTest, ControlsCarryTheirChineseCaptionsAsAccessibleNames)
+{
+    TFm_Main& w = open();
+    struct Control {
+        QWidget* widget;
+        const char* name;
+    };
+    const Control controls[] = {
+        {&w, "商品销售汇总"},
+        {w.SB_locate, "查询"},
+        {w.SP_print, "打印"},
+        {w.Sb_Exit, "退出"},
+        {w.dtp_qssj, "起始时间"},
+        {w.dtp_zzsj, "终止时间"},
+        {w.cob_gsmc, "公司名称"},
+        {w.dbg_xstgjfp2, "商品销售汇总"},
+        {w.dbg_xstgjfp2->view(), "商品销售汇总"},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.name));
+        // On Linux a combo box reads out its current item and takes its
+        // caption from the label that names it.
+        if (c.widget == w.cob_gsmc)
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
+    const std::pair<QLabel*, QWidget*> labels[] = {
+        {w.Label1, w.dtp_qssj}, {w.Label2, w.dtp_zzsj}, {w.Label3, w.cob_gsmc}};
+    for (const auto& [label, field] : labels) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->buddy(), field);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        bool labelled = false;
+        for (const auto& [other, relation] : accessible->relations(QAccessible::Label))
+            labelled = labelled || other->object() == label;
+        EXPECT_TRUE(labelled);
+    }
 }
 
 TEST_F(WindowTest, SmallClientAreaKeepsBarHeightsAndGivesTheRestToTheGrid)

@@ -1,0 +1,158 @@
+#include "WindowFixture.h"
+
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace qelvan::test;
+
+namespace {
+
+// The window shown and active, the start picker focused on its first field
+// (as Tab brings the user there).
+class DatePickerKeys : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        today = QDate(2026, 5, 12);
+        TFm_Main& w = open();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        focusStart();
+    }
+
+    void focusStart()
+    {
+        window->dtp_qssj->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), window->dtp_qssj);
+    }
+
+    QWidget* calendarPopup() const { return window->dtp_qssj->calendarWidget()->window(); }
+
+    void closeCalendar()
+    {
+        if (calendarPopup()->isVisible())
+            QTest::keyClick(window->dtp_qssj->calendarWidget(), Qt::Key_Escape);
+    }
+};
+
+TEST_F(DatePickerKeys, F4AndAltDownOpenTheCalendarAndEnterThereSetsTheDate)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{"F4", Qt::Key_F4, Qt::NoModifier}, {"Alt+Down", Qt::Key_Down, Qt::AltModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusStart();
+        window->dtp_qssj->setDate(today);
+        QTest::keyClick(window->dtp_qssj, c.key, c.modifiers);
+        ASSERT_TRUE(calendarPopup()->isVisible());
+        EXPECT_EQ(window->dtp_qssj->date().toString(Qt::ISODate), QStringLiteral("2026-05-12"));
+        // The keyboard is in the calendar: the arrows move the day, Enter
+        // takes it and closes.
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_TRUE(keys && window->dtp_qssj->calendarWidget()->isAncestorOf(keys));
+        QTest::keyClick(keys, Qt::Key_Right);
+        QTest::keyClick(keys, Qt::Key_Return);
+        EXPECT_FALSE(calendarPopup()->isVisible());
+        EXPECT_EQ(window->dtp_qssj->date().toString(Qt::ISODate), QStringLiteral("2026-05-13"));
+        closeCalendar();
+    }
+}
+
+TEST_F(DatePickerKeys, NoOtherKeyCombinationChangesTheDateOrOpensTheCalendar)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier},
+        {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier},
+        {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier},
+        {"Meta+Down", Qt::Key_Down, Qt::MetaModifier},
+        {"Ctrl+Alt+Down", Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier},
+        {"PageUp", Qt::Key_PageUp, Qt::NoModifier},
+        {"PageDown", Qt::Key_PageDown, Qt::NoModifier},
+        {"Alt+PageDown", Qt::Key_PageDown, Qt::AltModifier},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier},
+        {"Alt+F4 is the window manager's", Qt::Key_F4, Qt::AltModifier},
+        {"Shift+F4", Qt::Key_F4, Qt::ShiftModifier},
+        {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+        {"Alt+Right", Qt::Key_Right, Qt::AltModifier},
+    };
+    for (QWidget* field : {static_cast<QWidget*>(window->dtp_qssj), static_cast<QWidget*>(window->dtp_zzsj)}) {
+        auto* picker = static_cast<qelvan::ui::DatePicker*>(field);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(picker->objectName().toStdString() + " " + c.name);
+            picker->setFocus(Qt::TabFocusReason);
+            picker->setDate(today);
+            QTest::keyClick(picker, c.key, c.modifiers);
+            EXPECT_EQ(picker->date().toString(Qt::ISODate), QStringLiteral("2026-05-12"));
+            EXPECT_FALSE(picker->calendarWidget()->window()->isVisible());
+        }
+    }
+}
+
+TEST_F(DatePickerKeys, ArrowsStepTheSelectedFieldAndLeftRightMoveOneFieldWithinThePicker)
+{
+    qelvan::ui::DatePicker& start = *window->dtp_qssj;
+    start.setDate(today);
+    focusStart();
+    ASSERT_EQ(start.currentSection(), QDateTimeEdit::YearSection);
+    // Each step: the key, then the field selected and the date shown.
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QDateTimeEdit::Section field;
+        const char* date;
+    };
+    const Step steps[] = {
+        {Qt::Key_Up, Qt::NoModifier, QDateTimeEdit::YearSection, "2027-05-12"},
+        {Qt::Key_Down, Qt::NoModifier, QDateTimeEdit::YearSection, "2026-05-12"},
+        {Qt::Key_Left, Qt::NoModifier, QDateTimeEdit::YearSection, "2026-05-12"},   // stays inside
+        {Qt::Key_Right, Qt::NoModifier, QDateTimeEdit::MonthSection, "2026-05-12"},
+        {Qt::Key_Down, Qt::KeypadModifier, QDateTimeEdit::MonthSection, "2026-04-12"},
+        {Qt::Key_Right, Qt::NoModifier, QDateTimeEdit::DaySection, "2026-04-12"},
+        {Qt::Key_Right, Qt::ControlModifier, QDateTimeEdit::DaySection, "2026-04-12"},   // stays inside
+        {Qt::Key_Up, Qt::NoModifier, QDateTimeEdit::DaySection, "2026-04-13"},
+        {Qt::Key_Left, Qt::ControlModifier, QDateTimeEdit::MonthSection, "2026-04-13"},
+        {Qt::Key_Left, Qt::NoModifier, QDateTimeEdit::YearSection, "2026-04-13"},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        QTest::keyClick(&start, step.key, step.modifiers);
+        EXPECT_EQ(start.currentSection(), step.field);
+        EXPECT_EQ(start.date().toString(Qt::ISODate), QLatin1String(step.date));
+        EXPECT_EQ(QApplication::focusWidget(), &start);
+        EXPECT_EQ(start.findChild<QLineEdit*>()->selectedText(), start.sectionText(step.field));
+    }
+}
+
+TEST_F(DatePickerKeys, TabGoesToTheNextControlInOnePress)
+{
+    QWidget* const order[] = {window->dtp_qssj, window->dtp_zzsj, window->cob_gsmc,
+                              window->dbg_xstgjfp2->view()};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]->objectName().toStdString());
+        order[i]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(order[i], Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i + 1]);
+    }
+    for (size_t i = std::size(order) - 2; i > 0; --i) {
+        SCOPED_TRACE(order[i]->objectName().toStdString() + " backwards");
+        order[i]->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(order[i], Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), order[i - 1]);
+    }
+}
+
+} // namespace
