@@ -2,15 +2,16 @@
 
 #include "ExcelFormat.h"
 #include "PlainNumber.h"
-#include "SafeSave.h"
 
-#include <QDir>
+#include "app/SafeFile.h"
+#include "app/SystemError.h"
+
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -60,17 +61,43 @@ public:
 
     void close()
     {
+        errno = 0;
         const lxw_error error = workbook_close(m_workbook.release());
-        check(error);
+        check(error, errno);
     }
 
 private:
     [[noreturn]] void fail(const QString& reason) const { throw ExportError::cannotWrite(m_target, reason); }
 
-    void check(lxw_error error) const
+    void check(lxw_error error, int systemError = 0) const
     {
         if (error != LXW_NO_ERROR)
-            fail(QString::fromUtf8(lxw_strerror(error)));
+            fail(libraryReason(error, systemError));
+    }
+
+    // The library says what it was doing; the system's errno, when the
+    // failure was one of its files, says why.
+    static QString libraryReason(lxw_error error, int systemError)
+    {
+        switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return app::systemErrorReason(ENOMEM);
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            if (systemError != 0)
+                return app::systemErrorReason(systemError);
+            return QStringLiteral("无法生成工作簿文件（%1）").arg(QString::fromUtf8(lxw_strerror(error)));
+        case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+            return QStringLiteral("单元格的文字太长（工作簿最多 32767 个字符）");
+        default:
+            return QStringLiteral("工作簿不能保存这些内容（%1）").arg(QString::fromUtf8(lxw_strerror(error)));
+        }
     }
 
     lxw_format* newFormat()
@@ -220,21 +247,20 @@ void writeXlsx(const TableSnapshot& snapshot, const QString& path)
     if (snapshot.rows.empty())
         throw ExportError(noRowsMessage());
 
-    // The library writes to a file name of its own choosing; it gets a
-    // scratch file, and only the finished bytes go to the user's folder.
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/qelvan-export-XXXXXX.xlsx"));
-    if (!scratch.open())
-        throw ExportError::cannotWrite(path, scratch.errorString());
-    scratch.close();
-
-    SheetBuilder builder(snapshot, scratch.fileName(), path);
+    // The library opens its output by name: it writes the safe file's
+    // temporary file, which takes the user's name only when it is complete.
+    app::SafeFile file(path);
+    if (!file.open())
+        throw ExportError::cannotWrite(path, file.errorReason());
+    SheetBuilder builder(snapshot, file.pathForWriting(), path);
     builder.build();
     builder.close();
-
-    QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        throw ExportError::cannotWrite(path, written.errorString());
-    saveFileAtomically(path, written.readAll());
+    // A finished workbook ends with the zip's end-of-directory record
+    // (22 bytes, no comment); anything else was cut short.
+    if (!file.tail(22).startsWith(QByteArrayLiteral("PK\x05\x06")))
+        file.fail(QStringLiteral("工作簿文件没有写完整"));
+    if (!file.commit())
+        throw ExportError::cannotWrite(path, file.errorReason());
 }
 
 } // namespace qelvan::exporting

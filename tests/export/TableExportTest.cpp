@@ -1,6 +1,8 @@
 #include "export/ExcelFormat.h"
 #include "export/TableExport.h"
 
+#include "../FullDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,8 +17,15 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using namespace qelvan::exporting;
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -359,6 +368,48 @@ TEST(TableExport, ReadOnlyFolderKeepsItsFiles)
         {"existing file", folder + QStringLiteral("/kept.out"), folder + QStringLiteral("/kept.out")},
     });
     EXPECT_EQ(entries(folder), before);
+}
+
+// A summary big enough that its file cannot fit into the room left.
+TableSnapshot manyRows(int count)
+{
+    TableSnapshot s = summary();
+    s.rows.clear();
+    for (int i = 0; i < count; ++i)
+        s.rows.push_back({QStringLiteral("%1").arg(10000000 + i), QStringLiteral("商品 %1 号").arg(i), 12.5 + i,
+                          double(i), 1000.0 * i + 0.25, 850.5 * i, 149.5 * i});
+    return s;
+}
+
+// On a disk that fills up during the save (or is full before it), the old
+// file keeps every byte, nothing else appears, and the reason is named.
+TEST(TableExport, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const QByteArray old = QByteArray("old file\n").repeated(300);
+    // About 12 KB (written at once by a buffered writer) and about 250 KB.
+    for (const int rows : {150, 3000})
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        for (auto write : {&writeXlsx, &writeCsv}) {
+            SCOPED_TRACE(testing::Message() << (write == &writeCsv ? "CSV" : "Excel") << ", " << rows << " rows, "
+                                            << room << " bytes free");
+            qelvan::test::FullDisk disk;
+            if (!disk.mounted())
+                GTEST_SKIP() << "a small file system cannot be mounted here";
+            const QString path = disk.path(QStringLiteral("汇总.out"));
+            writeFile(path, old);
+            ASSERT_TRUE(disk.fill(room));
+            const QStringList before = disk.entries();
+            try {
+                write(manyRows(rows), path);
+                ADD_FAILURE() << "no error";
+            } catch (const ExportError& e) {
+                EXPECT_EQ(e.message().toStdString(),
+                          QStringLiteral("无法写入文件“%1”：磁盘空间不足").arg(path).toStdString());
+            }
+            EXPECT_EQ(readAll(path), old) << readAll(path).size() << " bytes";
+            EXPECT_EQ(disk.entries(), before);
+        }
+    }
 }
 
 } // namespace
