@@ -2,21 +2,39 @@
 
 #include "report/PagePainter.h"
 #include "report/PdfExport.h"
+#include "report/PreparedFile.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
 #include "report/ReportError.h"
 #include "report/ReportHooks.h"
 
 #include "app/FileDialog.h"
+#include "app/SafeFile.h"
 #include "report/ReportPrinter.h"
+#include "report/TemplateReader.h"
 #include "report/Variables.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "../FullDisk.h"
 
 using namespace qelvan;
 using namespace qelvan::report;
@@ -142,6 +160,182 @@ TEST_F(Output, ScreenDrawsTextAndFramesWhereTheModelSays)
     // The frame's left edge, and the blank paper left of it.
     EXPECT_GT(darkPixels(image, QRectF(head.left() - 0.1, head.top() + 2, 0.2, 3), scale), 3);
     EXPECT_EQ(darkPixels(image, QRectF(1, head.top(), head.left() - 2, 100), scale), 0);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file the preview writes (PDF, prepared report) and print to a PDF
+// file: on a disk that fills up during the save, or is full before it, the
+// old file keeps every byte, nothing else appears, and the reason is named.
+TEST_F(Output, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> save;
+    } kinds[] = {
+        {"PDF", [&](const QString& path) { exportPdf(report.prepared(), path); }},
+        {"prepared report", [&](const QString& path) { savePrepared(report.prepared(), path); }},
+        {"print to file",
+         [&](const QString& path) {
+             setPrintDialogHook([&](QPrinter& printer) {
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(path);
+                 return true;
+             });
+             printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表"));
+         }},
+    };
+    const QByteArray old = QByteArray("old file\n").repeated(300);
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << room << " bytes free");
+            qelvan::test::FullDisk disk;
+            if (!disk.mounted())
+                GTEST_SKIP() << "a small file system cannot be mounted here";
+            const QString path = disk.path(QStringLiteral("汇总.out"));
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+            }
+            ASSERT_TRUE(disk.fill(room));
+            const QStringList before = disk.entries();
+            try {
+                kind.save(path);
+                ADD_FAILURE() << "no error";
+            } catch (const ReportError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("无法写入文件“%1”：磁盘空间不足").arg(path));
+            }
+            EXPECT_EQ(bytesOf(path), old) << bytesOf(path).size() << " bytes";
+            EXPECT_EQ(disk.entries(), before);
+        }
+    }
+}
+
+// "Page size: 841.89 x 595.276 pts (A4)" of every page, rounded to points.
+QStringList pdfPageSizes(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QStringLiteral("999"), path});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return {};
+    static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+    QStringList sizes;
+    for (auto it = size.globalMatch(QString::fromUtf8(info.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        sizes << QStringLiteral("%1x%2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+// Printed to a PDF file through the real print dialog, every page has the
+// template's paper size and orientation, whatever the dialog offered.
+// Without a printer the dialog says so at its top.
+TEST(PrintPaper, PrintToFileGetsTheTemplatesPaper)
+{
+    const struct {
+        const char* name;
+        QSizeF paper;
+        const char* points;
+    } cases[] = {
+        {"A4 landscape", {297, 210}, "842x595"},
+        {"custom 241 x 280 mm", {241, 280}, "683x794"},
+        {"A5", {148, 210}, "420x595"},
+    };
+    clearVariables();
+    setSummaryVariables();
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto link = summaryLink(80);
+        ReportTemplate t = readTemplateFile(defaultTemplatePath());
+        t.paper = c.paper;
+        Report report;
+        report.addDataLink(link.get());
+        report.setLayout(std::move(t));
+        ASSERT_TRUE(report.prepare());
+        const int pages = report.prepared().pageCount();
+
+        const QString out = dir.file(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
+        bool answered = false;
+        QString notice;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("noPrinterNotice")))
+                notice = label->text();
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (file && file->isEnabled())
+                file->setText(out);
+            else
+                dialog->printer()->setOutputFileName(out);
+            answered = true;
+            dialog->accept();
+        });
+        MessageLog messages;
+        EXPECT_TRUE(printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表")));
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(messages.boxes().empty());
+        EXPECT_EQ(notice, QPrinterInfo::availablePrinterNames().isEmpty()
+                              ? QStringLiteral("本机没有安装打印机，只能打印到 PDF 文件。")
+                              : QString());
+        EXPECT_EQ(pdfPageSizes(out), QStringList(pages, QLatin1String(c.points)));
+    }
+}
+
+// The process is killed in the middle of a PDF save: the old file keeps its
+// bytes and nothing else is left in the folder. The child is this test
+// program again, stopped half-way by the write seam.
+TEST_F(Output, KilledPdfSaveLeavesTheOldFileAndNothingElse)
+{
+    const QString path = dir.file(QStringLiteral("汇总.pdf"));
+    const QByteArray old = QByteArray("%PDF-1.4 the old file\n").repeated(100);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QELVAN_PDF_CHILD_TARGET"), path);
+    child.setProcessEnvironment(env);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=OutputChild.SavesPdfUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("half-way") && child.waitForReadyRead(60000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("half-way")) << said.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("汇总.pdf")});
+}
+
+// Only run by the test above, as its child.
+class OutputChild : public Output {};
+TEST_F(OutputChild, SavesPdfUntilKilled)
+{
+    const QString target = qEnvironmentVariable("QELVAN_PDF_CHILD_TARGET");
+    if (target.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KilledPdfSaveLeavesTheOldFileAndNothingElse";
+    app::detail::setWriteFaultHook([](qint64 offset, qint64) {
+        if (offset >= 16384) {
+            std::puts("half-way");
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        }
+        return 0;
+    });
+    exportPdf(report.prepared(), target);
 }
 
 } // namespace
