@@ -10,6 +10,8 @@
 
 #include <xlsxwriter.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +27,40 @@ struct WorkbookFree {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// The library prints numbers (values, widths, margins) with the C library,
+// which follows LC_NUMERIC: under a locale with a decimal comma it wrote
+// <v>12,5</v> and readers refused the file. While it lives, this thread
+// alone prints numbers the C way; the host's locale, global and per thread,
+// is what it was afterwards.
+class ThreadNumericLocale {
+public:
+    ThreadNumericLocale()
+    {
+        const locale_t current = duplocale(uselocale(locale_t(nullptr)));
+        if (current == locale_t(nullptr))
+            return;
+        m_c = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (m_c == locale_t(nullptr)) {
+            freelocale(current);
+            return;
+        }
+        m_previous = uselocale(m_c);
+    }
+    ~ThreadNumericLocale()
+    {
+        if (m_c != locale_t(nullptr)) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    ThreadNumericLocale(const ThreadNumericLocale&) = delete;
+    ThreadNumericLocale& operator=(const ThreadNumericLocale&) = delete;
+
+private:
+    locale_t m_c = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+};
 
 constexpr lxw_row_t kTitleRow = 0;
 constexpr lxw_row_t kHeaderRow = 1;
@@ -252,9 +288,12 @@ void writeXlsx(const TableSnapshot& snapshot, const QString& path)
     app::SafeFile file(path);
     if (!file.open())
         throw ExportError::cannotWrite(path, file.errorReason());
-    SheetBuilder builder(snapshot, file.pathForWriting(), path);
-    builder.build();
-    builder.close();
+    {
+        const ThreadNumericLocale cNumbers;
+        SheetBuilder builder(snapshot, file.pathForWriting(), path);
+        builder.build();
+        builder.close();
+    }
     // A finished workbook ends with the zip's end-of-directory record
     // (22 bytes, no comment); anything else was cut short.
     if (!file.tail(22).startsWith(QByteArrayLiteral("PK\x05\x06")))

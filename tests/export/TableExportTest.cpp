@@ -15,6 +15,9 @@
 
 #include <unistd.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -410,6 +413,54 @@ TEST(TableExport, FullDiskKeepsTheOldFileAndSaysWhy)
             EXPECT_EQ(disk.entries(), before);
         }
     }
+}
+
+// The workbook library prints numbers through the C library's locale, which
+// a host (and the toolkit itself, from LANG) may have set to one with a
+// decimal comma. The workbook must read back under any locale, and the
+// host's locale must be what it was.
+TEST(XlsxExport, CommaDecimalLocaleLeavesTheWorkbookValidAndTheHostUntouched)
+{
+    // Debian's interpreter, where python3-openpyxl installs, before any other.
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    if (python.isEmpty() || !probe.waitForFinished(60000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed to read the workbook back";
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    struct Restore {
+        std::string locale;
+        ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+    } restore{before};
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("汇总.xlsx"));
+    writeXlsx(summary(), path);
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(uselocale(locale_t(nullptr)), LC_GLOBAL_LOCALE);
+    std::setlocale(LC_ALL, before.c_str());
+
+    // Every value, the widths and a margin, as openpyxl reads them.
+    const QString script = QStringLiteral(
+        "import openpyxl, sys\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "for row in ws.iter_rows(min_row=3, values_only=True):\n"
+        "    print('|'.join('' if v is None else repr(v) for v in row))\n"
+        "print(all(d.width > 5 for d in ws.column_dimensions.values()), ws.page_margins.left)\n");
+    const QStringList lines =
+        run(python, {QStringLiteral("-c"), script, path}).trimmed().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines, QStringList({
+                         QStringLiteral("'10000001'|'云烟（软珍品）'|12.5|120|1500|1282.05|217.95"),
+                         QStringLiteral("'10000002'|'红河,\"硬\" 特制'|0.1|3|0.3|0.26|0.04"),
+                         QStringLiteral("'10000003'|'退货'|8.25|-2|-16.5|-14.1|-2.4"),
+                         QStringLiteral("'10000004'|||1234567|9876543.21|8441489.92|1435053.29"),
+                         QStringLiteral("'合计'|||'=SUM(D3:D6)'|'=SUM(E3:E6)'|'=SUM(F3:F6)'|'=SUM(G3:G6)'"),
+                         QStringLiteral("True 0.7"),
+                     }));
 }
 
 } // namespace
