@@ -182,6 +182,9 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
 
     const std::vector<QStringView> texts = splitSections(pattern);
     const Section positive = parseSection(texts[0]);
+    // An empty positive section stands for the general form, wherever the
+    // positive section would be used (";0", ";;", "; ,A").
+    const bool generalPositive = texts[0].isEmpty();
     const bool hasNegative = texts.size() > 1 && !texts[1].isEmpty();
     const bool hasZero = texts.size() > 2 && !texts[2].isEmpty();
 
@@ -195,6 +198,8 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
     digits.negative = false;
 
     if (negative) {
+        if (!hasNegative && generalPositive)
+            return formatGeneral(value, settings);
         const Section section = hasNegative ? parseSection(texts[1]) : positive;
         DecimalDigits rounded = digits;
         rounded.roundToFraction(section.fractionSlots);
@@ -204,12 +209,16 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
         }
         // Rounds to nothing: shown as zero, never as "-0.00".
     } else {
+        if (generalPositive && !(hasZero && digits.isZero()))
+            return formatGeneral(value, settings);
         digits.roundToFraction(positive.fractionSlots);
         if (!digits.isZero())
             return render(positive, digits, settings);
     }
     if (hasZero)
         return render(parseSection(texts[2]), DecimalDigits{}, settings);
+    if (generalPositive)
+        return formatGeneral(value, settings);
     return render(positive, DecimalDigits{}, settings);
 }
 

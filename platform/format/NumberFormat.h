@@ -4,7 +4,9 @@
 // ';' separates the positive, negative and zero sections, text in quotes and
 // every other character copied as it is. Values are rounded half away from
 // zero on their decimal representation to 15 significant digits, the
-// precision of a double (2.675 -> 2.68, 6474.194999999999 -> 6474.20).
+// precision of a double (2.675 -> 2.68, 6474.194999999999 -> 6474.20). An empty
+// positive section (";0", ";;") prints the value in its general form
+// wherever that section would be used.
 
 #include "FormatSettings.h"
 

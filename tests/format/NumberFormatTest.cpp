@@ -83,6 +83,30 @@ TEST(NumberFormat, PatternsRenderValues)
     }
 }
 
+// A pattern whose positive section is empty prints the value in its general
+// form wherever that section would be used: positive values, and zero or
+// negative values without a section of their own.
+TEST(NumberFormat, EmptyPositiveSectionGivesTheGeneralForm)
+{
+    const Case cases[] = {
+        {";0", 1234.5, "1234.5"},
+        {";0", 0, "0"},
+        {";0", -5, "5"},   // the negative section is used as it stands
+        {";;", 12.5, "12.5"},
+        {";;", -12.5, "-12.5"},
+        {";;", 0, "0"},
+        {";;\"zero\"", 0, "zero"},
+        {"; ,A", 0.1 + 0.2, "0.3"},
+        {"; ,A", 1e20, "1E+20"},
+        {"; ,A", 0, "0"},
+    };
+    const FormatSettings s = plainSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + std::to_string(c.value));
+        EXPECT_EQ(formatFloat(QString::fromUtf8(c.pattern), c.value, s).toStdString(), c.expected);
+    }
+}
+
 TEST(NumberFormat, GeneralFormSwitchesToScientificAtTheEdges)
 {
     const Case cases[] = {
