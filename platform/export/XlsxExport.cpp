@@ -5,6 +5,8 @@
 
 #include "app/SafeFile.h"
 #include "app/SystemError.h"
+#include "format/CompensatedSum.h"
+#include "format/NumberFormat.h"
 
 #include <QFile>
 
@@ -243,19 +245,23 @@ private:
                     fitWidth(c, displayWidth(column.footerText));
                 continue;
             }
-            double sum = 0;
+            // Added as the grid adds its footer and rounded as the footer
+            // shows it, so the stored result is the footer to the cent even
+            // where adding in row order would lose it (sums from 1e13 on).
+            format::CompensatedSum sum;
             for (const ExportRow& cells : m_snapshot.rows)
                 if (c < cells.size())
                     if (const double* number = std::get_if<double>(&cells[c]); number && std::isfinite(*number))
-                        sum += *number;
-            const ExcelNumberFormat number = excelNumberFormat(
-                column.footerPattern.isEmpty() ? column.displayPattern : column.footerPattern);
+                        sum.add(*number);
+            const QString pattern = column.footerPattern.isEmpty() ? column.displayPattern : column.footerPattern;
+            const double total = format::formatPlain(pattern, sum.value()).toDouble();
+            const ExcelNumberFormat number = excelNumberFormat(pattern);
             const QString letter = excelColumnName(int(c));
             const QString formula = QStringLiteral("=SUM(%1%2:%1%3)")
                                         .arg(letter).arg(kFirstDataRow + 1).arg(row);
             check(worksheet_write_formula_num(m_sheet, row, lxw_col_t(c), formula.toUtf8().constData(),
-                                              numberFormat(number, true), sum));
-            fitWidth(c, estimatedWidth(number, sum));
+                                              numberFormat(number, true), total));
+            fitWidth(c, estimatedWidth(number, total));
         }
     }
 

@@ -26,6 +26,16 @@ QString currencyDefaultPattern(const FormatSettings& settings = processSettings(
 /// decimal point, no grouping; scientific ("1.5E+20") outside 1E-5 .. 1E15.
 QString formatGeneral(double value, const FormatSettings& settings = processSettings());
 
+/// The value as a file that readers parse should hold it, rounded as
+/// `pattern` shows it: the section's decimals (optional '#' places dropped
+/// when zero), '.' as the decimal point whatever the settings, '-' for
+/// negative values, no grouping, no literal text, never an exponent. What
+/// the grid shows as "-￥1,427.55" becomes "-1427.55". Without a usable
+/// section (empty or invalid pattern, an empty positive section, a section
+/// of text only) the general form's 15 significant digits, written out in
+/// full. Empty for values that are not finite.
+QString formatPlain(QStringView pattern, double value);
+
 /// Quick validity check for patterns read from files: false when the pattern
 /// has an unterminated quote or more than three sections.
 bool isValidPattern(QStringView pattern);

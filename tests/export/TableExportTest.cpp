@@ -159,6 +159,12 @@ TEST(CsvExport, RoundTripsTextAndNumbers)
     s.rows.push_back({QStringLiteral("多行\r\n名称"), QStringLiteral(" 空格 "), 0.1 + 0.2, 1e20, 1e-7, -0.0,
                       std::numeric_limits<double>::quiet_NaN()});
     s.rows.push_back({QStringLiteral("short row")});
+    // Text a spreadsheet would run as a formula, in any column; numbers are
+    // never touched.
+    s.rows.push_back({QStringLiteral("=1+1"), QStringLiteral("=HYPERLINK(\"http://example.invalid/x\",\"点我\")"),
+                      QStringLiteral("@A1"), 1427.5499999999997, QStringLiteral("-5"), -0.004, -1427.555});
+    s.rows.push_back({QStringLiteral("+1"), QStringLiteral("\t=1"), 1.0000000000000002, 123456789012345678.0, 2.675,
+                      -2.675, 0.1 + 0.2});
     writeCsv(s, path);
     QLocale::setDefault(QLocale::c());
 
@@ -166,21 +172,26 @@ TEST(CsvExport, RoundTripsTextAndNumbers)
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const auto records = parseCsv(QString::fromUtf8(bytes.mid(3)));
 
+    // Numbers as the grid shows them: the price with six decimals, the
+    // quantity in its general form, money with two.
     const std::vector<QStringList> expected = {
         {"商品代码", "商品名称", "单价", "数量（条）", "金额(含税)", "金额(不含税)", "税额"},
-        {"10000001", "云烟（软珍品）", "12.5", "120", "1500", "1282.05", "217.95"},
-        {"10000002", "红河,\"硬\" 特制", "0.1", "3", "0.3", "0.26", "0.04"},
-        {"10000003", "退货", "8.25", "-2", "-16.5", "-14.1", "-2.4"},
+        {"10000001", "云烟（软珍品）", "12.500000", "120", "1500.00", "1282.05", "217.95"},
+        {"10000002", "红河,\"硬\" 特制", "0.100000", "3", "0.30", "0.26", "0.04"},
+        {"10000003", "退货", "8.250000", "-2", "-16.50", "-14.10", "-2.40"},
         {"10000004", "", "", "1234567", "9876543.21", "8441489.92", "1435053.29"},
-        {"多行\r\n名称", " 空格 ", "0.30000000000000004", "100000000000000000000", "0.0000001", "0", ""},
+        {"多行\r\n名称", " 空格 ", "0.300000", "100000000000000000000", "0.00", "0.00", ""},
         {"short row", "", "", "", "", "", ""},
+        {"'=1+1", "'=HYPERLINK(\"http://example.invalid/x\",\"点我\")", "'@A1", "1427.55", "'-5", "0.00", "-1427.56"},
+        {"'+1", "'\t=1", "1.000000", "123456789012346000", "2.68", "-2.68", "0.30"},
     };
     ASSERT_EQ(records.size(), expected.size());
     for (size_t r = 0; r < expected.size(); ++r) {
         SCOPED_TRACE(r);
         EXPECT_EQ(records[r], expected[r]);
     }
-    EXPECT_EQ(records[5][2].toDouble(), 0.1 + 0.2);
+    // Neutralised cells are quoted too, as OWASP advises.
+    EXPECT_TRUE(bytes.contains("\r\n\"'=1+1\",\"'=HYPERLINK("));
 }
 
 TEST(XlsxExport, ReadsBackRowsNumbersAndTotals)
