@@ -1,12 +1,15 @@
 #pragma once
 // Draws prepared pages on any paint device: the preview's widget, a printer
 // or a PDF writer. Millimetres become device pixels by the device's own
-// resolution, times the zoom.
+// resolution, times the zoom. A text too wide for its box follows
+// format/TextFit.h: a number shrinks (down to 4 pt) or shows "###", a name
+// ends in an ellipsis; wrapped text shrinks as far as it may.
 
 #include "PreparedReport.h"
 
-#include <QFont>
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPointF>
 
 #include <unordered_map>
@@ -32,6 +35,7 @@ public:
 
 private:
     const QFont& font(int style);
+    const QFontMetricsF& metricsOf(int style);
     void paintItem(const PreparedItem& item, const ItemStyle& style, const QRectF& r);
     void collectFrame(const PreparedItem& item, const ItemStyle& style);
     void paintFrames(QPointF origin);
@@ -53,6 +57,7 @@ private:
     double m_sx;
     double m_sy;
     std::unordered_map<int, QFont> m_fonts;
+    std::unordered_map<int, QFontMetricsF> m_metrics;
 };
 
 } // namespace qelvan::report

@@ -25,16 +25,19 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 
 #include <unistd.h>
 
 #include "../FullDisk.h"
+#include "../TextRecorder.h"
 
 using namespace qelvan;
 using namespace qelvan::report;
@@ -336,6 +339,66 @@ TEST_F(OutputChild, SavesPdfUntilKilled)
         return 0;
     });
     exportPdf(report.prepared(), target);
+}
+
+// A number is never drawn with digits missing: too wide for its box, it
+// shrinks to fit; where even the smallest size cannot hold it, the box shows
+// an unmistakable overflow mark. A long name that does not fit ends in an
+// ellipsis instead of a character cut in half. Everything stays in its box.
+TEST(NumbersInBoxes, ShrinkOrShowAnOverflowMarkAndNamesEndInAnEllipsis)
+{
+    const struct {
+        const char* name;
+        double width;   // mm
+        const char16_t* text;
+        Qt::Alignment align;
+        const char* expect;   // whole, shrunk, elided, overflow
+    } cases[] = {
+        {"amount that fits", 26, u"￥15,431.25", Qt::AlignRight, "whole"},
+        {"amount of 1.17e14", 26, u"￥117,000,000,000,000.00", Qt::AlignRight, "shrunk"},
+        {"total of 1.17e14", 26, u"116999999999752.50", Qt::AlignRight, "shrunk"},
+        {"quantity total", 19, u" 1000000000012.00", Qt::AlignRight, "shrunk"},
+        {"label with a number", 40, u"合计：116999999999752.50 元", Qt::AlignLeft, "shrunk"},
+        {"no room at any size", 6, u"￥117,000,000,000,000.00", Qt::AlignRight, "overflow"},
+        {"long name", 46, u"云烟（软珍品）特制加长版礼盒装二十条精品典藏", Qt::AlignLeft, "elided"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedReport report;
+        ItemStyle style;
+        style.alignment = c.align | Qt::AlignVCenter;
+        const int index = report.internStyle(style);
+        PreparedPage& page = report.addPage(QSizeF(210, 297));
+        const QString text = QString::fromUtf16(c.text);
+        page.items.push_back({QRectF(20, 20, c.width, 6), text, index, QStringLiteral("box")});
+
+        qelvan::test::TextRecorder device;
+        {
+            QPainter painter(&device);
+            PagePainter(painter, report).paint(page);
+        }
+        ASSERT_EQ(device.runs.size(), 1u);
+        const qelvan::test::TextRecorder::Run& run = device.runs[0];
+        const double scale = 1200 / 25.4;
+        const double room = (c.width - 1.0) * scale;   // 0.5 mm padding each side
+        EXPECT_LE(run.width, room + 1) << run.text.toStdString();
+        EXPECT_GE(run.at.x(), 20.5 * scale - 1);
+        const QString expect = QLatin1String(c.expect);
+        if (expect == QLatin1String("whole") || expect == QLatin1String("shrunk")) {
+            EXPECT_EQ(run.text, text);
+            if (expect == QLatin1String("whole"))
+                EXPECT_EQ(run.font.pointSizeF(), 9.0);
+            else
+                EXPECT_TRUE(run.font.pointSizeF() < 9.0 && run.font.pointSizeF() >= 4.0) << run.font.pointSizeF();
+        } else if (expect == QLatin1String("elided")) {
+            EXPECT_TRUE(run.text.endsWith(QChar(0x2026))) << run.text.toStdString();
+            EXPECT_TRUE(text.startsWith(run.text.chopped(1))) << run.text.toStdString();
+            EXPECT_GT(run.text.size(), 5);
+        } else {
+            EXPECT_FALSE(run.text.isEmpty());
+            EXPECT_EQ(run.text, QString(run.text.size(), QLatin1Char('#')));
+        }
+    }
 }
 
 } // namespace
