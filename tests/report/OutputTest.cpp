@@ -92,9 +92,17 @@ TEST_F(Output, PdfSavedFromThePreviewHoldsTheText)
     EXPECT_EQ(text.count(QLatin1Char('\f')), report.prepared().pageCount());
 }
 
+// The reason is the system's, in a Chinese sentence naming the file (it
+// used to read "无法写入文件 x.pdf：No such file or directory").
 TEST_F(Output, PdfToAnUnwritablePlaceFails)
 {
-    EXPECT_THROW(exportPdf(report.prepared(), dir.file(QStringLiteral("no/such/dir/x.pdf"))), ReportError);
+    const QString path = dir.file(QStringLiteral("no/such/dir/x.pdf"));
+    try {
+        exportPdf(report.prepared(), path);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无法写入文件“%1”：文件夹不存在").arg(path));
+    }
 }
 
 TEST_F(Output, PrintGoesThroughTheDialogToThePrinter)
@@ -339,6 +347,26 @@ TEST_F(OutputChild, SavesPdfUntilKilled)
         return 0;
     });
     exportPdf(report.prepared(), target);
+}
+
+// Without a printer the toolkit prints to a file, and without a file name
+// there is nothing to print to: the engine says so in a sentence, where it
+// used to say "无法启动打印机 " with a blank name.
+TEST_F(Output, NoPrinterAndNoFileIsSaidInChinese)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed; this would print on it";
+    setPrintDialogHook([](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(QString());
+        return true;
+    });
+    try {
+        printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表"));
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无法打印到文件：没有选择文件"));
+    }
 }
 
 // A number is never drawn with digits missing: too wide for its box, it
