@@ -43,17 +43,35 @@ QByteArray temporaryName(const QString& folder)
 
 } // namespace
 
+// Writers that take a device (the PDF writer) write in many small pieces;
+// they are gathered here so the disk sees few large writes.
 class SafeFile::Device : public QIODevice {
 public:
     explicit Device(SafeFile& file) : m_file(file) {}
     bool isSequential() const override { return true; }
+    bool flushBuffer()
+    {
+        const bool ok = m_buffer.isEmpty() || m_file.write(m_buffer);
+        m_buffer.clear();
+        return ok;
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override { return m_file.write(data, size) ? size : -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (m_file.failed())
+            return -1;
+        m_buffer.append(data, size);
+        if (m_buffer.size() >= kBufferSize && !flushBuffer())
+            return -1;
+        return size;
+    }
 
 private:
+    static constexpr qsizetype kBufferSize = 64 * 1024;
     SafeFile& m_file;
+    QByteArray m_buffer;
 };
 
 SafeFile::SafeFile(const QString& target) : m_target(target) {}
@@ -180,13 +198,20 @@ QString SafeFile::pathForWriting() const
     return m_tempName.isEmpty() ? QFile::decodeName(procPath(m_fd)) : m_tempName;
 }
 
-qint64 SafeFile::size() const
+void SafeFile::flushDevice()
 {
+    if (m_device)
+        m_device->flushBuffer();
+}
+
+qint64 SafeFile::size()
+{
+    flushDevice();
     struct stat st {};
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-QByteArray SafeFile::tail(qint64 count) const
+QByteArray SafeFile::tail(qint64 count)
 {
     const qint64 total = size();
     count = std::min(count, total);
@@ -200,6 +225,7 @@ QByteArray SafeFile::tail(qint64 count) const
 
 bool SafeFile::commit()
 {
+    flushDevice();
     if (m_fd < 0 && !failed())
         fail({});
     if (failed()) {

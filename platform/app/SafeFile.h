@@ -43,7 +43,8 @@ public:
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
 
     /// A device over write() for writers that take one (the PDF writer, a
-    /// data stream). Valid while the file is open.
+    /// data stream), buffered; size(), tail() and commit() see everything
+    /// written to it. Valid while the file is open.
     QIODevice* device();
 
     /// A name under which a library that insists on opening the file by
@@ -54,8 +55,8 @@ public:
 
     /// The temporary file's size, and its last `count` bytes (fewer when it
     /// is shorter): a quick check that a library finished what it wrote.
-    qint64 size() const;
-    QByteArray tail(qint64 count) const;
+    qint64 size();
+    QByteArray tail(qint64 count);
 
     /// Syncs the temporary file to the disk and renames it over the target.
     /// False, with the target unchanged and the temporary file gone, when
@@ -80,6 +81,7 @@ private:
     class Device;
     void failWith(int error);
     void closeDescriptor();
+    void flushDevice();
 
     QString m_target;     // as the user named it
     QString m_resolved;   // the file that is replaced (links followed)

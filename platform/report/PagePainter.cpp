@@ -22,6 +22,9 @@ constexpr double kTextPaddingMm = 0.5;
 // The smallest size a text is shrunk to so that it fits its box; below it a
 // number shows the overflow mark (format/TextFit.h).
 constexpr double kSmallestPointSize = 4.0;
+// A text whose characters' advances add up to at most this share of its box
+// fits without being measured as a whole.
+constexpr double kQuickFitShare = 0.97;
 } // namespace
 
 PagePainter::PagePainter(QPainter& painter, const PreparedReport& report, double zoom)
@@ -161,6 +164,8 @@ void PagePainter::paintItem(const PreparedItem& item, const ItemStyle& style, co
         };
         while (!fits(scale) && scale * 0.9 >= minScale)
             scale *= 0.9;
+    } else if (quickWidth(item.style, text) <= box.width() * kQuickFitShare) {
+        // Plainly fits (nearly every text): no need to lay it out twice.
     } else {
         const QFontMetricsF& metrics = metricsOf(item.style);
         const format::FittedText fit = format::fitLine(text, box.width(), minScale, [&](const QString& t, double s) {
@@ -176,6 +181,30 @@ void PagePainter::paintItem(const PreparedItem& item, const ItemStyle& style, co
     m_painter.setFont(scaled(scale));
     m_painter.drawText(box, flags, text);
     m_painter.setFont(base);
+}
+
+double PagePainter::quickWidth(int style, const QString& text)
+{
+    // The sum of the characters' own advances: the line's width without
+    // kerning, which only ever narrows these fonts' lines by a little.
+    CharWidths& widths = m_charWidths[style];
+    const QFontMetricsF& metrics = metricsOf(style);
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < widths.latin.size()) {
+            double& w = widths.latin[code];
+            if (w < 0)
+                w = metrics.horizontalAdvance(c);
+            sum += w;
+        } else {
+            auto it = widths.other.find(code);
+            if (it == widths.other.end())
+                it = widths.other.emplace(code, metrics.horizontalAdvance(c)).first;
+            sum += it->second;
+        }
+    }
+    return sum;
 }
 
 const QFontMetricsF& PagePainter::metricsOf(int style)

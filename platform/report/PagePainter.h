@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPointF>
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ public:
 private:
     const QFont& font(int style);
     const QFontMetricsF& metricsOf(int style);
+    double quickWidth(int style, const QString& text);
     void paintItem(const PreparedItem& item, const ItemStyle& style, const QRectF& r);
     void collectFrame(const PreparedItem& item, const ItemStyle& style);
     void paintFrames(QPointF origin);
@@ -58,6 +60,12 @@ private:
     double m_sy;
     std::unordered_map<int, QFont> m_fonts;
     std::unordered_map<int, QFontMetricsF> m_metrics;
+    struct CharWidths {
+        CharWidths() { latin.fill(-1); }
+        std::array<double, 256> latin;
+        std::unordered_map<char16_t, double> other;
+    };
+    std::unordered_map<int, CharWidths> m_charWidths;
 };
 
 } // namespace qelvan::report

@@ -337,8 +337,8 @@ TEST_F(OutputChild, SavesPdfUntilKilled)
     const QString target = qEnvironmentVariable("QELVAN_PDF_CHILD_TARGET");
     if (target.isEmpty())
         GTEST_SKIP() << "runs only as the child of KilledPdfSaveLeavesTheOldFileAndNothingElse";
-    app::detail::setWriteFaultHook([](qint64 offset, qint64) {
-        if (offset >= 16384) {
+    app::detail::setWriteFaultHook([](qint64 offset, qint64 size) {
+        if (offset + size >= 16384) {
             std::puts("half-way");
             std::fflush(stdout);
             for (;;)
