@@ -311,6 +311,8 @@ QString formatPlain(QStringView pattern, double value)
     if (!std::isfinite(value))
         return {};
     DecimalDigits digits = DecimalDigits::fromDouble(value);
+    // Rounded as formatFloat rounds, so the file holds what the grid shows.
+    digits.roundToSignificant(15);
     const bool negative = digits.negative && !digits.isZero();
 
     bool unterminated = false;
@@ -320,7 +322,6 @@ QString formatPlain(QStringView pattern, double value)
     const bool hasNegative = usable && texts.size() > 1 && !texts[1].isEmpty();
     const Section section = negative && hasNegative ? parseSection(texts[1]) : positive;
     if (!section.hasDigits()) {
-        digits.roundToSignificant(15);
         const int fraction = std::max(0, static_cast<int>(digits.digits.size()) - digits.pointPos);
         return plainDigits(digits, fraction, 0);
     }

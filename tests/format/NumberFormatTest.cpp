@@ -181,6 +181,7 @@ TEST(NumberFormat, PlainFormKeepsThePatternsDecimalsAndNothingElse)
         {"￥,0.00;-￥,0.00", -1234567.891, "-1234567.89"},
         {"￥,0.000000;-￥,0.000000", 12.5, "12.500000"},
         {",0.00;-,0.00", 2.675, "2.68"},
+        {"0.00", 6474.194999999999, "6474.20"},   // as the grid rounds it
         {"0.00;-0.00", -0.004, "0.00"},           // rounds to zero: no sign
         {"0.00;(0.0)", -1.25, "-1.3"},            // the negative section's decimals
         {"0.##", 1.5, "1.5"},
