@@ -12,10 +12,19 @@ namespace {
 
 const QChar kEllipsis(0x2026);
 
+// Amounts in capital numerals (壹仟零伍元整) are numbers too.
+const QString kCapitalDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+const QString kCapitalUnits = QStringLiteral("拾佰仟万亿元角分整负圆");
+
+bool isDigit(QChar c)
+{
+    return c.isDigit() || kCapitalDigits.contains(c);
+}
+
 bool hasDigit(const QString& text)
 {
     for (const QChar c : text)
-        if (c.isDigit())
+        if (isDigit(c))
             return true;
     return false;
 }
@@ -85,14 +94,14 @@ bool isNumberText(const QString& text)
     bool digit = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c.isDigit()) {
+        if (isDigit(c)) {
             digit = true;
             continue;
         }
         const bool exponent = (c == u'E' || c == u'e') && i > 0 && text[i - 1].isDigit();
         const bool allowed = exponent || c.isSpace() || c.category() == QChar::Symbol_Currency || c == u','
                           || c == u'.' || c == u'\'' || c == u'+' || c == u'-' || c == u'(' || c == u')'
-                          || c == u'%' || c == QChar(0x2009) || c == QChar(0x00A0);
+                          || c == u'%' || c == QChar(0x2009) || c == QChar(0x00A0) || kCapitalUnits.contains(c);
         if (!allowed)
             return false;
     }

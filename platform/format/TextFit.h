@@ -3,11 +3,11 @@
 // on paper and in PDF files: a number never loses digits unnoticed.
 //
 // - It fits: drawn as it is.
-// - It holds a digit: drawn smaller, just small enough to fit, down to a
-//   smallest size. A number that does not fit even then is replaced by an
-//   overflow mark ("###", as spreadsheets do), never shown with digits cut
-//   off; a label with a number in it is shrunk that far and then cut with
-//   an ellipsis.
+// - It holds a digit (capital numerals such as 壹 count): drawn smaller,
+//   just small enough to fit, down to a smallest size. A number that does
+//   not fit even then is replaced by an overflow mark ("###", as
+//   spreadsheets do), never shown with digits cut off; a label with a
+//   number in it is shrunk that far and then cut with an ellipsis.
 // - Other text (names): cut with an ellipsis ("云烟（软珍…") at a character
 //   boundary, never in the middle of a character.
 //
@@ -37,7 +37,8 @@ FittedText fitLine(const QString& text, double room, double minScale, const Text
 
 /// True for a text that is a number as displayed: digits with signs,
 /// separators, blanks, a currency symbol, a percent sign, parentheses or an
-/// exponent ("-￥1,234.50", " 12.50", "1.5E+20", "(3.00)").
+/// exponent ("-￥1,234.50", " 12.50", "1.5E+20", "(3.00)"), or an amount in
+/// capital numerals ("壹仟零伍元整").
 bool isNumberText(const QString& text);
 
 } // namespace qelvan::format
