@@ -1,6 +1,6 @@
 // Display patterns come from report templates; values from the database.
 // Any pattern with any value must format, and the general form must read
-// back as a number.
+// back as a number; so must the plain form that goes into files.
 
 #include "format/NumberFormat.h"
 
@@ -55,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // else. Next to the largest double they may round past it.
         const bool overflows = std::abs(value) > 1.79769313486e308;
         if (!overflows && (!ok || std::abs(back - value) > 1e-14 * std::max(1.0, std::abs(value)) + 1e-300))
+            std::abort();
+        // The plain form is a number any reader parses, never an exponent.
+        const QString forFiles = formatPlain(pattern, value);
+        if (forFiles.contains(QLatin1Char('E')) || forFiles.contains(QLatin1Char('e')))
+            std::abort();
+        (void)forFiles.toDouble(&ok);
+        if (!ok && !overflows)
             std::abort();
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -127,8 +128,11 @@ ExcelNumberFormat excelNumberFormat(QStringView pattern)
     if (pattern.isEmpty() || !tokenize(pattern, sections))
         return format;
 
+    // An empty positive section shows the general form, as on screen.
+    if (std::all_of(sections.begin(), sections.end(), [](const Section& s) { return s.empty(); }))
+        return format;
     const Section positive = placeGrouping(sections[0]);
-    QStringList codes{emitSection(positive)};
+    QStringList codes{positive.empty() ? QStringLiteral("General") : emitSection(positive)};
     for (size_t i = 1; i < sections.size(); ++i) {
         if (!sections[i].empty())
             codes << emitSection(placeGrouping(sections[i]));

@@ -23,9 +23,9 @@ struct ExcelNumberFormat {
 /// is quoted unless it is a blank, a sign, a parenthesis or a currency
 /// symbol, so characters the workbook would read as codes ('%', 'E', '/')
 /// stay text as they are on screen. An empty negative section becomes "-"
-/// and the positive one, an empty zero section the positive one, as the
-/// grid shows them. A pattern with an open quote or more than three sections
-/// gives General.
+/// and the positive one, an empty zero section the positive one, an empty
+/// positive section "General", as the grid shows them. A pattern with an
+/// open quote or more than three sections gives General.
 ExcelNumberFormat excelNumberFormat(QStringView pattern);
 
 /// Rough width in characters of `value` shown under `format`.

@@ -1,6 +1,6 @@
 #include "ExportError.h"
 
-#include <QDir>
+#include "app/SystemError.h"
 
 namespace qelvan::exporting {
 
@@ -11,8 +11,7 @@ ExportError::ExportError(const QString& message, const QString& path, const QStr
 
 ExportError ExportError::cannotWrite(const QString& path, const QString& reason)
 {
-    return ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason),
-                       path, reason);
+    return ExportError(app::cannotWriteMessage(path, reason), path, reason);
 }
 
 } // namespace qelvan::exporting

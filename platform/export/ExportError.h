@@ -9,7 +9,7 @@
 namespace qelvan::exporting {
 
 /// Why an export did not happen. message() is the text to show the user; it
-/// names the file and the operating system's reason. what() is the same
+/// names the file and the reason (app/SystemError). what() is the same
 /// text in UTF-8.
 class ExportError : public std::runtime_error {
 public:
@@ -20,7 +20,7 @@ public:
 
     const QString& message() const { return m_message; }
     const QString& path() const { return m_path; }      ///< empty when no file is involved
-    const QString& reason() const { return m_reason; }  ///< the OS's or the library's words
+    const QString& reason() const { return m_reason; }  ///< in the user's words ("磁盘空间不足")
 
 private:
     QString m_message;

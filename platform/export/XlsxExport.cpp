@@ -2,15 +2,20 @@
 
 #include "ExcelFormat.h"
 #include "PlainNumber.h"
-#include "SafeSave.h"
 
-#include <QDir>
+#include "app/SafeFile.h"
+#include "app/SystemError.h"
+#include "format/CompensatedSum.h"
+#include "format/NumberFormat.h"
+
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <locale.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -24,6 +29,40 @@ struct WorkbookFree {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// The library prints numbers (values, widths, margins) with the C library,
+// which follows LC_NUMERIC: under a locale with a decimal comma it wrote
+// <v>12,5</v> and readers refused the file. While it lives, this thread
+// alone prints numbers the C way; the host's locale, global and per thread,
+// is what it was afterwards.
+class ThreadNumericLocale {
+public:
+    ThreadNumericLocale()
+    {
+        const locale_t current = duplocale(uselocale(locale_t(nullptr)));
+        if (current == locale_t(nullptr))
+            return;
+        m_c = newlocale(LC_NUMERIC_MASK, "C", current);
+        if (m_c == locale_t(nullptr)) {
+            freelocale(current);
+            return;
+        }
+        m_previous = uselocale(m_c);
+    }
+    ~ThreadNumericLocale()
+    {
+        if (m_c != locale_t(nullptr)) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    ThreadNumericLocale(const ThreadNumericLocale&) = delete;
+    ThreadNumericLocale& operator=(const ThreadNumericLocale&) = delete;
+
+private:
+    locale_t m_c = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+};
 
 constexpr lxw_row_t kTitleRow = 0;
 constexpr lxw_row_t kHeaderRow = 1;
@@ -60,17 +99,43 @@ public:
 
     void close()
     {
+        errno = 0;
         const lxw_error error = workbook_close(m_workbook.release());
-        check(error);
+        check(error, errno);
     }
 
 private:
     [[noreturn]] void fail(const QString& reason) const { throw ExportError::cannotWrite(m_target, reason); }
 
-    void check(lxw_error error) const
+    void check(lxw_error error, int systemError = 0) const
     {
         if (error != LXW_NO_ERROR)
-            fail(QString::fromUtf8(lxw_strerror(error)));
+            fail(libraryReason(error, systemError));
+    }
+
+    // The library says what it was doing; the system's errno, when the
+    // failure was one of its files, says why.
+    static QString libraryReason(lxw_error error, int systemError)
+    {
+        switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return app::systemErrorReason(ENOMEM);
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            if (systemError != 0)
+                return app::systemErrorReason(systemError);
+            return QStringLiteral("无法生成工作簿文件（%1）").arg(QString::fromUtf8(lxw_strerror(error)));
+        case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+            return QStringLiteral("单元格的文字太长（工作簿最多 32767 个字符）");
+        default:
+            return QStringLiteral("工作簿不能保存这些内容（%1）").arg(QString::fromUtf8(lxw_strerror(error)));
+        }
     }
 
     lxw_format* newFormat()
@@ -180,19 +245,23 @@ private:
                     fitWidth(c, displayWidth(column.footerText));
                 continue;
             }
-            double sum = 0;
+            // Added as the grid adds its footer and rounded as the footer
+            // shows it, so the stored result is the footer to the cent even
+            // where adding in row order would lose it (sums from 1e13 on).
+            format::CompensatedSum sum;
             for (const ExportRow& cells : m_snapshot.rows)
                 if (c < cells.size())
                     if (const double* number = std::get_if<double>(&cells[c]); number && std::isfinite(*number))
-                        sum += *number;
-            const ExcelNumberFormat number = excelNumberFormat(
-                column.footerPattern.isEmpty() ? column.displayPattern : column.footerPattern);
+                        sum.add(*number);
+            const QString pattern = column.footerPattern.isEmpty() ? column.displayPattern : column.footerPattern;
+            const double total = format::formatPlain(pattern, sum.value()).toDouble();
+            const ExcelNumberFormat number = excelNumberFormat(pattern);
             const QString letter = excelColumnName(int(c));
             const QString formula = QStringLiteral("=SUM(%1%2:%1%3)")
                                         .arg(letter).arg(kFirstDataRow + 1).arg(row);
             check(worksheet_write_formula_num(m_sheet, row, lxw_col_t(c), formula.toUtf8().constData(),
-                                              numberFormat(number, true), sum));
-            fitWidth(c, estimatedWidth(number, sum));
+                                              numberFormat(number, true), total));
+            fitWidth(c, estimatedWidth(number, total));
         }
     }
 
@@ -220,21 +289,23 @@ void writeXlsx(const TableSnapshot& snapshot, const QString& path)
     if (snapshot.rows.empty())
         throw ExportError(noRowsMessage());
 
-    // The library writes to a file name of its own choosing; it gets a
-    // scratch file, and only the finished bytes go to the user's folder.
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/qelvan-export-XXXXXX.xlsx"));
-    if (!scratch.open())
-        throw ExportError::cannotWrite(path, scratch.errorString());
-    scratch.close();
-
-    SheetBuilder builder(snapshot, scratch.fileName(), path);
-    builder.build();
-    builder.close();
-
-    QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        throw ExportError::cannotWrite(path, written.errorString());
-    saveFileAtomically(path, written.readAll());
+    // The library opens its output by name: it writes the safe file's
+    // temporary file, which takes the user's name only when it is complete.
+    app::SafeFile file(path);
+    if (!file.open())
+        throw ExportError::cannotWrite(path, file.errorReason());
+    {
+        const ThreadNumericLocale cNumbers;
+        SheetBuilder builder(snapshot, file.pathForWriting(), path);
+        builder.build();
+        builder.close();
+    }
+    // A finished workbook ends with the zip's end-of-directory record
+    // (22 bytes, no comment); anything else was cut short.
+    if (!file.tail(22).startsWith(QByteArrayLiteral("PK\x05\x06")))
+        file.fail(QStringLiteral("工作簿文件没有写完整"));
+    if (!file.commit())
+        throw ExportError::cannotWrite(path, file.errorReason());
 }
 
 } // namespace qelvan::exporting

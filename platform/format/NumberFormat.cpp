@@ -2,6 +2,7 @@
 
 #include "DecimalDigits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -182,6 +183,9 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
 
     const std::vector<QStringView> texts = splitSections(pattern);
     const Section positive = parseSection(texts[0]);
+    // An empty positive section stands for the general form, wherever the
+    // positive section would be used (";0", ";;", "; ,A").
+    const bool generalPositive = texts[0].isEmpty();
     const bool hasNegative = texts.size() > 1 && !texts[1].isEmpty();
     const bool hasZero = texts.size() > 2 && !texts[2].isEmpty();
 
@@ -195,6 +199,8 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
     digits.negative = false;
 
     if (negative) {
+        if (!hasNegative && generalPositive)
+            return formatGeneral(value, settings);
         const Section section = hasNegative ? parseSection(texts[1]) : positive;
         DecimalDigits rounded = digits;
         rounded.roundToFraction(section.fractionSlots);
@@ -204,12 +210,16 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
         }
         // Rounds to nothing: shown as zero, never as "-0.00".
     } else {
+        if (generalPositive && !(hasZero && digits.isZero()))
+            return formatGeneral(value, settings);
         digits.roundToFraction(positive.fractionSlots);
         if (!digits.isZero())
             return render(positive, digits, settings);
     }
     if (hasZero)
         return render(parseSection(texts[2]), DecimalDigits{}, settings);
+    if (generalPositive)
+        return formatGeneral(value, settings);
     return render(positive, DecimalDigits{}, settings);
 }
 
@@ -272,6 +282,53 @@ QString currencyDefaultPattern(const FormatSettings& settings)
     default: positive = symbol + number; break;
     }
     return positive + QStringLiteral(";-") + positive;
+}
+
+namespace {
+
+// Digits already rounded, laid out plainly with at least one integer digit.
+QString plainDigits(const DecimalDigits& value, int fractionSlots, int minFractionDigits)
+{
+    const std::string integer = value.integerDigits();
+    QString out;
+    if (value.negative && !value.isZero())
+        out += QLatin1Char('-');
+    out += integer.empty() ? QStringLiteral("0")
+                           : QString::fromLatin1(integer.data(), static_cast<qsizetype>(integer.size()));
+    const std::string fraction = value.fractionDigits(fractionSlots);
+    int shown = fractionSlots;
+    while (shown > minFractionDigits && fraction[static_cast<size_t>(shown) - 1] == '0')
+        --shown;
+    if (shown > 0)
+        out += QLatin1Char('.') + QString::fromLatin1(fraction.data(), shown);
+    return out;
+}
+
+} // namespace
+
+QString formatPlain(QStringView pattern, double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    DecimalDigits digits = DecimalDigits::fromDouble(value);
+    // Rounded as formatFloat rounds, so the file holds what the grid shows.
+    digits.roundToSignificant(15);
+    const bool negative = digits.negative && !digits.isZero();
+
+    bool unterminated = false;
+    const std::vector<QStringView> texts = splitSections(pattern, &unterminated);
+    const bool usable = !pattern.isEmpty() && !unterminated && texts.size() <= 3 && !texts[0].isEmpty();
+    const Section positive = usable ? parseSection(texts[0]) : Section{};
+    const bool hasNegative = usable && texts.size() > 1 && !texts[1].isEmpty();
+    const Section section = negative && hasNegative ? parseSection(texts[1]) : positive;
+    if (!section.hasDigits()) {
+        const int fraction = std::max(0, static_cast<int>(digits.digits.size()) - digits.pointPos);
+        return plainDigits(digits, fraction, 0);
+    }
+    digits.roundToFraction(section.fractionSlots);
+    if (digits.isZero())
+        return plainDigits(digits, positive.fractionSlots, positive.minFractionDigits);
+    return plainDigits(digits, section.fractionSlots, section.minFractionDigits);
 }
 
 bool isValidPattern(QStringView pattern)

@@ -4,7 +4,9 @@
 // ';' separates the positive, negative and zero sections, text in quotes and
 // every other character copied as it is. Values are rounded half away from
 // zero on their decimal representation to 15 significant digits, the
-// precision of a double (2.675 -> 2.68, 6474.194999999999 -> 6474.20).
+// precision of a double (2.675 -> 2.68, 6474.194999999999 -> 6474.20). An empty
+// positive section (";0", ";;") prints the value in its general form
+// wherever that section would be used.
 
 #include "FormatSettings.h"
 
@@ -23,6 +25,16 @@ QString currencyDefaultPattern(const FormatSettings& settings = processSettings(
 /// A value without a pattern: up to 15 significant digits, the settings'
 /// decimal point, no grouping; scientific ("1.5E+20") outside 1E-5 .. 1E15.
 QString formatGeneral(double value, const FormatSettings& settings = processSettings());
+
+/// The value as a file that readers parse should hold it, rounded as
+/// `pattern` shows it: the section's decimals (optional '#' places dropped
+/// when zero), '.' as the decimal point whatever the settings, '-' for
+/// negative values, no grouping, no literal text, never an exponent. What
+/// the grid shows as "-￥1,427.55" becomes "-1427.55". Without a usable
+/// section (empty or invalid pattern, an empty positive section, a section
+/// of text only) the general form's 15 significant digits, written out in
+/// full. Empty for values that are not finite.
+QString formatPlain(QStringView pattern, double value);
 
 /// Quick validity check for patterns read from files: false when the pattern
 /// has an unterminated quote or more than three sections.

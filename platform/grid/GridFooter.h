@@ -1,8 +1,12 @@
 #pragma once
 // The summary row under a grid's rows: one cell per column, lined up with
-// the header's sections, showing the model's footer texts.
+// the header's sections, showing the model's footer texts. A total too wide
+// for its cell is never shown with digits missing (format/TextFit.h): it
+// shrinks, or the cell shows "###" and its tooltip the whole total.
 
 #include <QWidget>
+
+#include <vector>
 
 class QTableView;
 
@@ -17,10 +21,21 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    /// The whole footer text under `pos` when its cell cannot show it whole;
+    /// empty otherwise.
+    QString toolTipAt(QPoint pos) const;
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Cell {
+        int logical;
+        QRect rect;
+    };
+    std::vector<Cell> cells() const;
+
     QTableView* m_view;
     GridModel* m_model;
 };

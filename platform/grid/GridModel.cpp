@@ -7,6 +7,7 @@
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "format/NumberFormat.h"
+#include "format/SpreadsheetText.h"
 
 #include <QStringList>
 
@@ -226,7 +227,13 @@ QString GridModel::tabSeparatedText(const std::vector<int>& viewRows) const
     QStringList captions;
     for (const GridColumn* column : m_columns)
         captions << column->caption();
-    return grid::tabSeparatedText(captions, viewRows, [this](int row, int column) { return displayText(row, column); });
+    // Text pasted into a spreadsheet runs as a formula when it looks like
+    // one; numbers ("-￥20.00") are left as they are shown.
+    return grid::tabSeparatedText(captions, viewRows, [this](int row, int column) {
+        const QString text = displayText(row, column);
+        const bool isText = data(index(row, column), ValueRole).typeId() == QMetaType::QString;
+        return isText ? format::spreadsheetSafeText(text) : text;
+    });
 }
 
 int GridModel::sourceRow(int viewRow) const { return m_order.sourceRow(viewRow); }

@@ -53,7 +53,8 @@ public:
     /// out of range.
     QString displayText(int viewRow, int column) const;
     /// The header line and the given rows (in view order), tab-separated
-    /// display texts, one line each.
+    /// display texts, one line each. Text values that a spreadsheet would
+    /// run as a formula get a leading apostrophe (format/SpreadsheetText.h).
     QString tabSeparatedText(const std::vector<int>& viewRows) const;
 
     /// Source row of each view row, in view order.

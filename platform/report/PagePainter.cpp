@@ -2,6 +2,9 @@
 
 #include "Fonts.h"
 
+#include "format/TextFit.h"
+
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -16,6 +19,12 @@ const QColor kMatch(255, 240, 120);
 const QColor kCurrentMatch(255, 170, 60);
 // Keeps text off the frame lines.
 constexpr double kTextPaddingMm = 0.5;
+// The smallest size a text is shrunk to so that it fits its box; below it a
+// number shows the overflow mark (format/TextFit.h).
+constexpr double kSmallestPointSize = 4.0;
+// A text whose characters' advances add up to at most this share of its box
+// fits without being measured as a whole.
+constexpr double kQuickFitShare = 0.97;
 } // namespace
 
 PagePainter::PagePainter(QPainter& painter, const PreparedReport& report, double zoom)
@@ -129,13 +138,81 @@ void PagePainter::paintItem(const PreparedItem& item, const ItemStyle& style, co
 {
     if (style.fill.isValid())
         m_painter.fillRect(r, style.fill);
-    if (!item.text.isEmpty()) {
-        int flags = int(style.alignment);
-        if (style.wordWrap)
-            flags |= Qt::TextWordWrap;
-        const double pad = kTextPaddingMm * m_sx;
-        m_painter.drawText(r.adjusted(pad, 0, -pad, 0), flags, item.text);
+    if (item.text.isEmpty())
+        return;
+    int flags = int(style.alignment);
+    if (style.wordWrap)
+        flags |= Qt::TextWordWrap;
+    const double pad = kTextPaddingMm * m_sx;
+    const QRectF box = r.adjusted(pad, 0, -pad, 0);
+    const QFont& base = font(item.style);
+    const double minScale = std::min(1.0, kSmallestPointSize / style.font.pointSize);
+    auto scaled = [&base](double scale) {
+        QFont f = base;
+        f.setPointSizeF(base.pointSizeF() * scale);
+        return f;
+    };
+
+    QString text = item.text;
+    double scale = 1.0;
+    if (style.wordWrap || text.contains(u'\n')) {
+        // A block of lines shrinks until it fits, as far as it may.
+        auto fits = [&](double s) {
+            const QRectF need = QFontMetricsF(scaled(s), m_painter.device())
+                                    .boundingRect(QRectF(0, 0, box.width(), 1e9), flags & ~Qt::AlignVertical_Mask, text);
+            return need.width() <= box.width() && need.height() <= box.height();
+        };
+        while (!fits(scale) && scale * 0.9 >= minScale)
+            scale *= 0.9;
+    } else if (quickWidth(item.style, text) <= box.width() * kQuickFitShare) {
+        // Plainly fits (nearly every text): no need to lay it out twice.
+    } else {
+        const QFontMetricsF& metrics = metricsOf(item.style);
+        const format::FittedText fit = format::fitLine(text, box.width(), minScale, [&](const QString& t, double s) {
+            return s == 1.0 ? metrics.horizontalAdvance(t) : QFontMetricsF(scaled(s), m_painter.device()).horizontalAdvance(t);
+        });
+        text = fit.text;
+        scale = fit.scale;
     }
+    if (scale == 1.0) {
+        m_painter.drawText(box, flags, text);
+        return;
+    }
+    m_painter.setFont(scaled(scale));
+    m_painter.drawText(box, flags, text);
+    m_painter.setFont(base);
+}
+
+double PagePainter::quickWidth(int style, const QString& text)
+{
+    // The sum of the characters' own advances: the line's width without
+    // kerning, which only ever narrows these fonts' lines by a little.
+    CharWidths& widths = m_charWidths[style];
+    const QFontMetricsF& metrics = metricsOf(style);
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < widths.latin.size()) {
+            double& w = widths.latin[code];
+            if (w < 0)
+                w = metrics.horizontalAdvance(c);
+            sum += w;
+        } else {
+            auto it = widths.other.find(code);
+            if (it == widths.other.end())
+                it = widths.other.emplace(code, metrics.horizontalAdvance(c)).first;
+            sum += it->second;
+        }
+    }
+    return sum;
+}
+
+const QFontMetricsF& PagePainter::metricsOf(int style)
+{
+    auto it = m_metrics.find(style);
+    if (it == m_metrics.end())
+        it = m_metrics.emplace(style, QFontMetricsF(font(style), m_painter.device())).first;
+    return it->second;
 }
 
 } // namespace qelvan::report

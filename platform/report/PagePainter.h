@@ -1,14 +1,18 @@
 #pragma once
 // Draws prepared pages on any paint device: the preview's widget, a printer
 // or a PDF writer. Millimetres become device pixels by the device's own
-// resolution, times the zoom.
+// resolution, times the zoom. A text too wide for its box follows
+// format/TextFit.h: a number shrinks (down to 4 pt) or shows "###", a name
+// ends in an ellipsis; wrapped text shrinks as far as it may.
 
 #include "PreparedReport.h"
 
-#include <QFont>
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPointF>
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,6 +36,8 @@ public:
 
 private:
     const QFont& font(int style);
+    const QFontMetricsF& metricsOf(int style);
+    double quickWidth(int style, const QString& text);
     void paintItem(const PreparedItem& item, const ItemStyle& style, const QRectF& r);
     void collectFrame(const PreparedItem& item, const ItemStyle& style);
     void paintFrames(QPointF origin);
@@ -53,6 +59,13 @@ private:
     double m_sx;
     double m_sy;
     std::unordered_map<int, QFont> m_fonts;
+    std::unordered_map<int, QFontMetricsF> m_metrics;
+    struct CharWidths {
+        CharWidths() { latin.fill(-1); }
+        std::array<double, 256> latin;
+        std::unordered_map<char16_t, double> other;
+    };
+    std::unordered_map<int, CharWidths> m_charWidths;
 };
 
 } // namespace qelvan::report

@@ -3,55 +3,77 @@
 #include "PagePainter.h"
 #include "ReportError.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QPageLayout>
+#include "app/SafeFile.h"
+
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 namespace qelvan::report {
 
-namespace {
-QPageLayout layoutFor(const PreparedPage& page)
+QPageLayout paperLayout(QSizeF paper)
 {
-    return QPageLayout(QPageSize(page.paper, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    // Printers know "A4 landscape", not a page 297 mm wide: the size is
+    // given upright and the orientation turns it.
+    const bool landscape = paper.width() > paper.height();
+    const QSizeF upright = landscape ? paper.transposed() : paper;
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-} // namespace
 
 void exportPdf(const PreparedReport& report, const QString& path, const QString& title)
 {
-    // QPdfWriter only reports a bad path when painting starts, and then
-    // silently; open the file ourselves so the user hears why.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ReportError(QStringLiteral("无法写入文件 %1：%2").arg(QFileInfo(path).fileName(), file.errorString()));
+    exportPdfPages(report, path, title, 1, report.pageCount());
+}
 
-    QPdfWriter writer(&file);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("qelvan"));
-    writer.setTitle(title);
-    if (!report.isEmpty())
-        writer.setPageLayout(layoutFor(report.page(0)));
+void exportPdfPages(const PreparedReport& report, const QString& path, const QString& title, int from, int to,
+                    int copies)
+{
+    app::SafeFile file(path);
+    if (!file.open())
+        throw ReportError(file.errorMessage());
+    from = std::max(from, 1);
+    to = std::min(to, report.pageCount());
+    {
+        // The writer ignores failed writes; the safe file remembers them.
+        QPdfWriter writer(file.device());
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("qelvan"));
+        writer.setTitle(title);
+        if (from <= to)
+            writer.setPageLayout(paperLayout(report.page(from - 1).paper));
 
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("无法写入文件 %1").arg(QFileInfo(path).fileName()));
-    PagePainter pages(painter, report);
-    for (int i = 0; i < report.pageCount(); ++i) {
-        const PreparedPage& page = report.page(i);
-        if (i > 0) {
-            if (page.paper != report.page(i - 1).paper)
-                writer.setPageLayout(layoutFor(page));
-            writer.newPage();
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.fail(QStringLiteral("无法生成 PDF 文件"));
+            throw ReportError(file.errorMessage());
         }
-        pages.paint(page);
+        PagePainter pages(painter, report);
+        bool first = true;
+        QSizeF paper = from <= to ? report.page(from - 1).paper : QSizeF();
+        for (int copy = 0; copy < std::max(1, copies); ++copy) {
+            for (int p = from; p <= to; ++p) {
+                const PreparedPage& page = report.page(p - 1);
+                if (!first) {
+                    if (page.paper != paper)
+                        writer.setPageLayout(paperLayout(page.paper));
+                    writer.newPage();
+                }
+                first = false;
+                paper = page.paper;
+                pages.paint(page);
+            }
+        }
+        painter.end();
     }
-    painter.end();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw ReportError(QStringLiteral("无法写入文件 %1：%2").arg(QFileInfo(path).fileName(), file.errorString()));
+    // The writer's last words are the end-of-file marker; without it the
+    // file was cut short even if no write said so.
+    if (!file.tail(16).contains("%%EOF"))
+        file.fail(QStringLiteral("PDF 文件没有写完整"));
+    if (!file.commit())
+        throw ReportError(file.errorMessage());
 }
 
 } // namespace qelvan::report

@@ -2,9 +2,18 @@
 
 #include "ReportError.h"
 
+#include "app/SafeFile.h"
+#include "app/SystemError.h"
+
 #include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qelvan::report {
 
@@ -44,10 +53,10 @@ void readStyle(QDataStream& in, ItemStyle& s)
 
 void savePrepared(const PreparedReport& report, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("无法写入文件 %1：%2").arg(nameOf(path), file.errorString()));
-    QDataStream out(&file);
+    app::SafeFile file(path);
+    if (!file.open())
+        throw ReportError(file.errorMessage());
+    QDataStream out(file.device());
     out.setVersion(kStreamVersion);
     out << kMagic << kVersion;
     out << quint32(report.styles().size());
@@ -59,15 +68,29 @@ void savePrepared(const PreparedReport& report, const QString& path)
         for (const PreparedItem& item : page.items)
             out << item.rect << item.text << qint32(item.style) << item.object;
     }
-    if (out.status() != QDataStream::Ok || !file.commit())
-        throw ReportError(QStringLiteral("无法写入文件 %1：%2").arg(nameOf(path), file.errorString()));
+    if (out.status() != QDataStream::Ok)
+        file.fail({});
+    if (!file.commit())
+        throw ReportError(file.errorMessage());
 }
 
 PreparedReport loadPrepared(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("无法打开文件 %1：%2").arg(nameOf(path), file.errorString()));
+    // Opened here for the system's reason, which the file device would only
+    // give in its own words.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw ReportError(app::cannotOpenMessage(path, app::systemErrorReason(errno, app::FileAccess::Read)));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw ReportError(app::cannotOpenMessage(path, app::systemErrorReason(EISDIR, app::FileAccess::Read)));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw ReportError(app::cannotOpenMessage(path, app::systemErrorReason(EIO, app::FileAccess::Read)));
+    }
     const QString notOurs = QStringLiteral("文件 %1 不是可以打开的报表").arg(nameOf(path));
     QDataStream in(&file);
     in.setVersion(kStreamVersion);

@@ -31,6 +31,10 @@ TEST(ExcelNumberFormat, ConvertsDisplayPatterns)
         {u"0.00;", u"0.00;-0.00"},
         {u"0.00;;'零'", u"0.00;-0.00;\"零\""},
         {u"0.0;(0.0);", u"0.0;(0.0);0.0"},
+        // An empty positive section is the general form.
+        {u";0", u"General;0"},
+        {u";;", u""},
+        {u"; ,A", u"General; \"A\""},
         // Literal text stays literal, including characters that are codes
         // in a workbook.
         {u"0%", u"0\"%\""},

@@ -1,6 +1,8 @@
 #include "export/ExcelFormat.h"
 #include "export/TableExport.h"
 
+#include "../FullDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,10 +15,20 @@
 
 #include <unistd.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using namespace qelvan::exporting;
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -147,6 +159,12 @@ TEST(CsvExport, RoundTripsTextAndNumbers)
     s.rows.push_back({QStringLiteral("多行\r\n名称"), QStringLiteral(" 空格 "), 0.1 + 0.2, 1e20, 1e-7, -0.0,
                       std::numeric_limits<double>::quiet_NaN()});
     s.rows.push_back({QStringLiteral("short row")});
+    // Text a spreadsheet would run as a formula, in any column; numbers are
+    // never touched.
+    s.rows.push_back({QStringLiteral("=1+1"), QStringLiteral("=HYPERLINK(\"http://example.invalid/x\",\"点我\")"),
+                      QStringLiteral("@A1"), 1427.5499999999997, QStringLiteral("-5"), -0.004, -1427.555});
+    s.rows.push_back({QStringLiteral("+1"), QStringLiteral("\t=1"), 1.0000000000000002, 123456789012345678.0, 2.675,
+                      -2.675, 0.1 + 0.2});
     writeCsv(s, path);
     QLocale::setDefault(QLocale::c());
 
@@ -154,21 +172,26 @@ TEST(CsvExport, RoundTripsTextAndNumbers)
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const auto records = parseCsv(QString::fromUtf8(bytes.mid(3)));
 
+    // Numbers as the grid shows them: the price with six decimals, the
+    // quantity in its general form, money with two.
     const std::vector<QStringList> expected = {
         {"商品代码", "商品名称", "单价", "数量（条）", "金额(含税)", "金额(不含税)", "税额"},
-        {"10000001", "云烟（软珍品）", "12.5", "120", "1500", "1282.05", "217.95"},
-        {"10000002", "红河,\"硬\" 特制", "0.1", "3", "0.3", "0.26", "0.04"},
-        {"10000003", "退货", "8.25", "-2", "-16.5", "-14.1", "-2.4"},
+        {"10000001", "云烟（软珍品）", "12.500000", "120", "1500.00", "1282.05", "217.95"},
+        {"10000002", "红河,\"硬\" 特制", "0.100000", "3", "0.30", "0.26", "0.04"},
+        {"10000003", "退货", "8.250000", "-2", "-16.50", "-14.10", "-2.40"},
         {"10000004", "", "", "1234567", "9876543.21", "8441489.92", "1435053.29"},
-        {"多行\r\n名称", " 空格 ", "0.30000000000000004", "100000000000000000000", "0.0000001", "0", ""},
+        {"多行\r\n名称", " 空格 ", "0.300000", "100000000000000000000", "0.00", "0.00", ""},
         {"short row", "", "", "", "", "", ""},
+        {"'=1+1", "'=HYPERLINK(\"http://example.invalid/x\",\"点我\")", "'@A1", "1427.55", "'-5", "0.00", "-1427.56"},
+        {"'+1", "'\t=1", "1.000000", "123456789012346000", "2.68", "-2.68", "0.30"},
     };
     ASSERT_EQ(records.size(), expected.size());
     for (size_t r = 0; r < expected.size(); ++r) {
         SCOPED_TRACE(r);
         EXPECT_EQ(records[r], expected[r]);
     }
-    EXPECT_EQ(records[5][2].toDouble(), 0.1 + 0.2);
+    // Neutralised cells are quoted too, as OWASP advises.
+    EXPECT_TRUE(bytes.contains("\r\n\"'=1+1\",\"'=HYPERLINK("));
 }
 
 TEST(XlsxExport, ReadsBackRowsNumbersAndTotals)
@@ -359,6 +382,96 @@ TEST(TableExport, ReadOnlyFolderKeepsItsFiles)
         {"existing file", folder + QStringLiteral("/kept.out"), folder + QStringLiteral("/kept.out")},
     });
     EXPECT_EQ(entries(folder), before);
+}
+
+// A summary big enough that its file cannot fit into the room left.
+TableSnapshot manyRows(int count)
+{
+    TableSnapshot s = summary();
+    s.rows.clear();
+    for (int i = 0; i < count; ++i)
+        s.rows.push_back({QStringLiteral("%1").arg(10000000 + i), QStringLiteral("商品 %1 号").arg(i), 12.5 + i,
+                          double(i), 1000.0 * i + 0.25, 850.5 * i, 149.5 * i});
+    return s;
+}
+
+// On a disk that fills up during the save (or is full before it), the old
+// file keeps every byte, nothing else appears, and the reason is named.
+TEST(TableExport, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const QByteArray old = QByteArray("old file\n").repeated(300);
+    // About 12 KB (written at once by a buffered writer) and about 250 KB.
+    for (const int rows : {150, 3000})
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        for (auto write : {&writeXlsx, &writeCsv}) {
+            SCOPED_TRACE(testing::Message() << (write == &writeCsv ? "CSV" : "Excel") << ", " << rows << " rows, "
+                                            << room << " bytes free");
+            qelvan::test::FullDisk disk;
+            if (!disk.mounted())
+                GTEST_SKIP() << "a small file system cannot be mounted here";
+            const QString path = disk.path(QStringLiteral("汇总.out"));
+            writeFile(path, old);
+            ASSERT_TRUE(disk.fill(room));
+            const QStringList before = disk.entries();
+            try {
+                write(manyRows(rows), path);
+                ADD_FAILURE() << "no error";
+            } catch (const ExportError& e) {
+                EXPECT_EQ(e.message().toStdString(),
+                          QStringLiteral("无法写入文件“%1”：磁盘空间不足").arg(path).toStdString());
+            }
+            EXPECT_EQ(readAll(path), old) << readAll(path).size() << " bytes";
+            EXPECT_EQ(disk.entries(), before);
+        }
+    }
+}
+
+// The workbook library prints numbers through the C library's locale, which
+// a host (and the toolkit itself, from LANG) may have set to one with a
+// decimal comma. The workbook must read back under any locale, and the
+// host's locale must be what it was.
+TEST(XlsxExport, CommaDecimalLocaleLeavesTheWorkbookValidAndTheHostUntouched)
+{
+    // Debian's interpreter, where python3-openpyxl installs, before any other.
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    if (python.isEmpty() || !probe.waitForFinished(60000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed to read the workbook back";
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    struct Restore {
+        std::string locale;
+        ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+    } restore{before};
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("汇总.xlsx"));
+    writeXlsx(summary(), path);
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(uselocale(locale_t(nullptr)), LC_GLOBAL_LOCALE);
+    std::setlocale(LC_ALL, before.c_str());
+
+    // Every value, the widths and a margin, as openpyxl reads them.
+    const QString script = QStringLiteral(
+        "import openpyxl, sys\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "for row in ws.iter_rows(min_row=3, values_only=True):\n"
+        "    print('|'.join('' if v is None else repr(v) for v in row))\n"
+        "print(all(d.width > 5 for d in ws.column_dimensions.values()), ws.page_margins.left)\n");
+    const QStringList lines =
+        run(python, {QStringLiteral("-c"), script, path}).trimmed().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines, QStringList({
+                         QStringLiteral("'10000001'|'云烟（软珍品）'|12.5|120|1500|1282.05|217.95"),
+                         QStringLiteral("'10000002'|'红河,\"硬\" 特制'|0.1|3|0.3|0.26|0.04"),
+                         QStringLiteral("'10000003'|'退货'|8.25|-2|-16.5|-14.1|-2.4"),
+                         QStringLiteral("'10000004'|||1234567|9876543.21|8441489.92|1435053.29"),
+                         QStringLiteral("'合计'|||'=SUM(D3:D6)'|'=SUM(E3:E6)'|'=SUM(F3:F6)'|'=SUM(G3:G6)'"),
+                         QStringLiteral("True 0.7"),
+                     }));
 }
 
 } // namespace

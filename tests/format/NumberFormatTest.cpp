@@ -1,4 +1,5 @@
 #include "format/NumberFormat.h"
+#include "format/SpreadsheetText.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,30 @@ TEST(NumberFormat, PatternsRenderValues)
     }
 }
 
+// A pattern whose positive section is empty prints the value in its general
+// form wherever that section would be used: positive values, and zero or
+// negative values without a section of their own.
+TEST(NumberFormat, EmptyPositiveSectionGivesTheGeneralForm)
+{
+    const Case cases[] = {
+        {";0", 1234.5, "1234.5"},
+        {";0", 0, "0"},
+        {";0", -5, "5"},   // the negative section is used as it stands
+        {";;", 12.5, "12.5"},
+        {";;", -12.5, "-12.5"},
+        {";;", 0, "0"},
+        {";;\"zero\"", 0, "zero"},
+        {"; ,A", 0.1 + 0.2, "0.3"},
+        {"; ,A", 1e20, "1E+20"},
+        {"; ,A", 0, "0"},
+    };
+    const FormatSettings s = plainSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + std::to_string(c.value));
+        EXPECT_EQ(formatFloat(QString::fromUtf8(c.pattern), c.value, s).toStdString(), c.expected);
+    }
+}
+
 TEST(NumberFormat, GeneralFormSwitchesToScientificAtTheEdges)
 {
     const Case cases[] = {
@@ -144,6 +169,61 @@ TEST(NumberFormat, CurrencyDefaultFollowsSymbolPlacementAndDecimals)
         const QString pattern = currencyDefaultPattern(s);
         EXPECT_EQ(pattern.toStdString(), c.pattern);
         EXPECT_EQ(formatFloat(pattern, -1234.5, s).toStdString(), c.sample);
+    }
+}
+
+// Numbers for files: rounded as the pattern shows them, written so any
+// reader parses them, whatever the settings.
+TEST(NumberFormat, PlainFormKeepsThePatternsDecimalsAndNothingElse)
+{
+    const Case cases[] = {
+        {"￥,0.00;-￥,0.00", 1427.5499999999997, "1427.55"},
+        {"￥,0.00;-￥,0.00", -1234567.891, "-1234567.89"},
+        {"￥,0.000000;-￥,0.000000", 12.5, "12.500000"},
+        {",0.00;-,0.00", 2.675, "2.68"},
+        {"0.00", 6474.194999999999, "6474.20"},   // as the grid rounds it
+        {"0.00;-0.00", -0.004, "0.00"},           // rounds to zero: no sign
+        {"0.00;(0.0)", -1.25, "-1.3"},            // the negative section's decimals
+        {"0.##", 1.5, "1.5"},
+        {"0.##", 2, "2"},
+        {"000", 7, "7"},
+        {"0.00 元", 3, "3.00"},
+        {"0.00;-0.00;\"零\"", 0, "0.00"},
+        {",0.00", 1e20, "100000000000000000000.00"},
+        {"", 0.1 + 0.2, "0.3"},                   // general form: 15 digits, no exponent
+        {"", 1e20, "100000000000000000000"},
+        {"", 1e-7, "0.0000001"},
+        {"", -0.0, "0"},
+        {";0", 1234.5, "1234.5"},
+        {"abc", 5, "5"},
+        {"0.00 'open", 5.5, "5.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + std::to_string(c.value));
+        EXPECT_EQ(formatPlain(QString::fromUtf8(c.pattern), c.value).toStdString(), c.expected);
+    }
+    EXPECT_EQ(formatPlain(u"0.00", std::numeric_limits<double>::infinity()), QString());
+}
+
+TEST(SpreadsheetText, FormulaLookingTextBecomesText)
+{
+    const struct {
+        const char* text;
+        const char* safe;
+    } cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+86 特供", "'+86 特供"},
+        {"-特价", "'-特价"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"普通 = 名称", "普通 = 名称"},
+        {"'已是文本", "'已是文本"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(spreadsheetSafeText(QString::fromUtf8(c.text)).toStdString(), c.safe);
     }
 }
 

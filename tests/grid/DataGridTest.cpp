@@ -4,6 +4,8 @@
 #include "grid/GridFooter.h"
 #include "grid/GridModel.h"
 
+#include "../TextRecorder.h"
+
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -161,6 +163,46 @@ TEST_F(DataGridTest, FooterRowShowsTheFooterTexts)
     query.close();
     EXPECT_EQ(grid.footerText(QStringLiteral("SE0000")), QString());
     EXPECT_EQ(grid.footerText(QStringLiteral("SPDM00")), QString());
+}
+
+// In a window too narrow for a total, the footer never shows a different
+// number: the total shrinks to fit its cell, or where even that is too much
+// the cell shows "###" and its tooltip the whole total.
+TEST_F(DataGridTest, FooterTotalsAreNeverCut)
+{
+    open({{txt("A"), txt("a"), num(1), num(1), num(1000000000012.0), num(4), num(0.25)}});
+    const auto drawn = [this](int width) {
+        grid.resize(width, 300);
+        QApplication::processEvents();
+        qelvan::test::TextRecorder device(grid.footer()->logicalDpiY());
+        grid.footer()->render(&device);
+        QStringList texts;
+        for (const auto& run : device.runs)
+            texts << run.text;
+        return std::make_pair(texts, device.runs);
+    };
+    const int amount = grid.model()->columnIndex(QStringLiteral("JE0000"));
+    for (const int width : {780, 420, 200}) {
+        SCOPED_TRACE(width);
+        const auto [texts, runs] = drawn(width);
+        const QString footer = grid.footerText(QStringLiteral("JE0000"));
+        ASSERT_EQ(footer, QStringLiteral("1000000000012.00"));
+        const int room = grid.view()->horizontalHeader()->sectionSize(amount) - 6;
+        bool seen = false;
+        for (const auto& run : runs) {
+            if (run.text != footer && run.text != QString(run.text.size(), QLatin1Char('#')))
+                continue;
+            seen = true;
+            EXPECT_LE(run.width, room + 1) << run.text.toStdString();
+        }
+        EXPECT_TRUE(seen) << texts.join(QLatin1Char('|')).toStdString();
+    }
+    // At the narrowest the total cannot be read in the cell: the tooltip has it.
+    const QHeaderView* header = grid.view()->horizontalHeader();
+    const QPoint inCell(grid.view()->viewport()->mapTo(&grid, QPoint(header->sectionViewportPosition(amount), 0)).x()
+                            - grid.footer()->x() + header->sectionSize(amount) / 2,
+                        grid.footer()->height() / 2);
+    EXPECT_EQ(grid.footer()->toolTipAt(inCell), QStringLiteral("1000000000012.00"));
 }
 
 } // namespace

@@ -2,21 +2,42 @@
 
 #include "report/PagePainter.h"
 #include "report/PdfExport.h"
+#include "report/PreparedFile.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
 #include "report/ReportError.h"
 #include "report/ReportHooks.h"
 
 #include "app/FileDialog.h"
+#include "app/SafeFile.h"
 #include "report/ReportPrinter.h"
+#include "report/TemplateReader.h"
 #include "report/Variables.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "../FullDisk.h"
+#include "../TextRecorder.h"
 
 using namespace qelvan;
 using namespace qelvan::report;
@@ -71,9 +92,17 @@ TEST_F(Output, PdfSavedFromThePreviewHoldsTheText)
     EXPECT_EQ(text.count(QLatin1Char('\f')), report.prepared().pageCount());
 }
 
+// The reason is the system's, in a Chinese sentence naming the file (it
+// used to read "无法写入文件 x.pdf：No such file or directory").
 TEST_F(Output, PdfToAnUnwritablePlaceFails)
 {
-    EXPECT_THROW(exportPdf(report.prepared(), dir.file(QStringLiteral("no/such/dir/x.pdf"))), ReportError);
+    const QString path = dir.file(QStringLiteral("no/such/dir/x.pdf"));
+    try {
+        exportPdf(report.prepared(), path);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无法写入文件“%1”：文件夹不存在").arg(path));
+    }
 }
 
 TEST_F(Output, PrintGoesThroughTheDialogToThePrinter)
@@ -142,6 +171,262 @@ TEST_F(Output, ScreenDrawsTextAndFramesWhereTheModelSays)
     // The frame's left edge, and the blank paper left of it.
     EXPECT_GT(darkPixels(image, QRectF(head.left() - 0.1, head.top() + 2, 0.2, 3), scale), 3);
     EXPECT_EQ(darkPixels(image, QRectF(1, head.top(), head.left() - 2, 100), scale), 0);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file the preview writes (PDF, prepared report) and print to a PDF
+// file: on a disk that fills up during the save, or is full before it, the
+// old file keeps every byte, nothing else appears, and the reason is named.
+TEST_F(Output, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> save;
+    } kinds[] = {
+        {"PDF", [&](const QString& path) { exportPdf(report.prepared(), path); }},
+        {"prepared report", [&](const QString& path) { savePrepared(report.prepared(), path); }},
+        {"print to file",
+         [&](const QString& path) {
+             setPrintDialogHook([&](QPrinter& printer) {
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(path);
+                 return true;
+             });
+             printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表"));
+         }},
+    };
+    const QByteArray old = QByteArray("old file\n").repeated(300);
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << room << " bytes free");
+            qelvan::test::FullDisk disk;
+            if (!disk.mounted())
+                GTEST_SKIP() << "a small file system cannot be mounted here";
+            const QString path = disk.path(QStringLiteral("汇总.out"));
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+            }
+            ASSERT_TRUE(disk.fill(room));
+            const QStringList before = disk.entries();
+            try {
+                kind.save(path);
+                ADD_FAILURE() << "no error";
+            } catch (const ReportError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("无法写入文件“%1”：磁盘空间不足").arg(path));
+            }
+            EXPECT_EQ(bytesOf(path), old) << bytesOf(path).size() << " bytes";
+            EXPECT_EQ(disk.entries(), before);
+        }
+    }
+}
+
+// "Page size: 841.89 x 595.276 pts (A4)" of every page, rounded to points.
+QStringList pdfPageSizes(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QStringLiteral("999"), path});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return {};
+    static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+    QStringList sizes;
+    for (auto it = size.globalMatch(QString::fromUtf8(info.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        sizes << QStringLiteral("%1x%2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+// Printed to a PDF file through the real print dialog, every page has the
+// template's paper size and orientation, whatever the dialog offered.
+// Without a printer the dialog says so at its top.
+TEST(PrintPaper, PrintToFileGetsTheTemplatesPaper)
+{
+    const struct {
+        const char* name;
+        QSizeF paper;
+        const char* points;
+    } cases[] = {
+        {"A4 landscape", {297, 210}, "842x595"},
+        {"custom 241 x 280 mm", {241, 280}, "683x794"},
+        {"A5", {148, 210}, "420x595"},
+    };
+    clearVariables();
+    setSummaryVariables();
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto link = summaryLink(80);
+        ReportTemplate t = readTemplateFile(defaultTemplatePath());
+        t.paper = c.paper;
+        Report report;
+        report.addDataLink(link.get());
+        report.setLayout(std::move(t));
+        ASSERT_TRUE(report.prepare());
+        const int pages = report.prepared().pageCount();
+
+        const QString out = dir.file(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
+        bool answered = false;
+        QString notice;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("noPrinterNotice")))
+                notice = label->text();
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (file && file->isEnabled())
+                file->setText(out);
+            else
+                dialog->printer()->setOutputFileName(out);
+            answered = true;
+            dialog->accept();
+        });
+        MessageLog messages;
+        EXPECT_TRUE(printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表")));
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(messages.boxes().empty());
+        EXPECT_EQ(notice, QPrinterInfo::availablePrinterNames().isEmpty()
+                              ? QStringLiteral("本机没有安装打印机，只能打印到 PDF 文件。")
+                              : QString());
+        EXPECT_EQ(pdfPageSizes(out), QStringList(pages, QLatin1String(c.points)));
+    }
+}
+
+// The process is killed in the middle of a PDF save: the old file keeps its
+// bytes and nothing else is left in the folder. The child is this test
+// program again, stopped half-way by the write seam.
+TEST_F(Output, KilledPdfSaveLeavesTheOldFileAndNothingElse)
+{
+    const QString path = dir.file(QStringLiteral("汇总.pdf"));
+    const QByteArray old = QByteArray("%PDF-1.4 the old file\n").repeated(100);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QELVAN_PDF_CHILD_TARGET"), path);
+    child.setProcessEnvironment(env);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=OutputChild.SavesPdfUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("half-way") && child.waitForReadyRead(60000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("half-way")) << said.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("汇总.pdf")});
+}
+
+// Only run by the test above, as its child.
+class OutputChild : public Output {};
+TEST_F(OutputChild, SavesPdfUntilKilled)
+{
+    const QString target = qEnvironmentVariable("QELVAN_PDF_CHILD_TARGET");
+    if (target.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KilledPdfSaveLeavesTheOldFileAndNothingElse";
+    app::detail::setWriteFaultHook([](qint64 offset, qint64 size) {
+        if (offset + size >= 16384) {
+            std::puts("half-way");
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        }
+        return 0;
+    });
+    exportPdf(report.prepared(), target);
+}
+
+// Without a printer the toolkit prints to a file, and without a file name
+// there is nothing to print to: the engine says so in a sentence, where it
+// used to say "无法启动打印机 " with a blank name.
+TEST_F(Output, NoPrinterAndNoFileIsSaidInChinese)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed; this would print on it";
+    setPrintDialogHook([](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(QString());
+        return true;
+    });
+    try {
+        printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表"));
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无法打印到文件：没有选择文件"));
+    }
+}
+
+// A number is never drawn with digits missing: too wide for its box, it
+// shrinks to fit; where even the smallest size cannot hold it, the box shows
+// an unmistakable overflow mark. A long name that does not fit ends in an
+// ellipsis instead of a character cut in half. Everything stays in its box.
+TEST(NumbersInBoxes, ShrinkOrShowAnOverflowMarkAndNamesEndInAnEllipsis)
+{
+    const struct {
+        const char* name;
+        double width;   // mm
+        const char16_t* text;
+        Qt::Alignment align;
+        const char* expect;   // whole, shrunk, elided, overflow
+    } cases[] = {
+        {"amount that fits", 26, u"￥15,431.25", Qt::AlignRight, "whole"},
+        {"amount of 1.17e14", 26, u"￥117,000,000,000,000.00", Qt::AlignRight, "shrunk"},
+        {"total of 1.17e14", 26, u"116999999999752.50", Qt::AlignRight, "shrunk"},
+        {"quantity total", 19, u" 1000000000012.00", Qt::AlignRight, "shrunk"},
+        {"label with a number", 40, u"合计：116999999999752.50 元", Qt::AlignLeft, "shrunk"},
+        {"no room at any size", 6, u"￥117,000,000,000,000.00", Qt::AlignRight, "overflow"},
+        {"long name", 46, u"云烟（软珍品）特制加长版礼盒装二十条精品典藏", Qt::AlignLeft, "elided"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedReport report;
+        ItemStyle style;
+        style.alignment = c.align | Qt::AlignVCenter;
+        const int index = report.internStyle(style);
+        PreparedPage& page = report.addPage(QSizeF(210, 297));
+        const QString text = QString::fromUtf16(c.text);
+        page.items.push_back({QRectF(20, 20, c.width, 6), text, index, QStringLiteral("box")});
+
+        qelvan::test::TextRecorder device;
+        {
+            QPainter painter(&device);
+            PagePainter(painter, report).paint(page);
+        }
+        ASSERT_EQ(device.runs.size(), 1u);
+        const qelvan::test::TextRecorder::Run& run = device.runs[0];
+        const double scale = 1200 / 25.4;
+        const double room = (c.width - 1.0) * scale;   // 0.5 mm padding each side
+        EXPECT_LE(run.width, room + 1) << run.text.toStdString();
+        EXPECT_GE(run.at.x(), 20.5 * scale - 1);
+        const QString expect = QLatin1String(c.expect);
+        if (expect == QLatin1String("whole") || expect == QLatin1String("shrunk")) {
+            EXPECT_EQ(run.text, text);
+            if (expect == QLatin1String("whole"))
+                EXPECT_EQ(run.font.pointSizeF(), 9.0);
+            else
+                EXPECT_TRUE(run.font.pointSizeF() < 9.0 && run.font.pointSizeF() >= 4.0) << run.font.pointSizeF();
+        } else if (expect == QLatin1String("elided")) {
+            EXPECT_TRUE(run.text.endsWith(QChar(0x2026))) << run.text.toStdString();
+            EXPECT_TRUE(text.startsWith(run.text.chopped(1))) << run.text.toStdString();
+            EXPECT_GT(run.text.size(), 5);
+        } else {
+            EXPECT_FALSE(run.text.isEmpty());
+            EXPECT_EQ(run.text, QString(run.text.size(), QLatin1Char('#')));
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
@@ -203,6 +204,25 @@ TEST_F(Preview, OpeningAForeignOrDamagedFileKeepsThePagesAndSaysWhy)
         EXPECT_EQ(messages.boxes().back().text, QStringLiteral("文件 bad.qrp 不是可以打开的报表"));
     }
 
+    // Files the system will not open: the system's reason, in Chinese.
+    QDir(dir.file(QString())).mkdir(QStringLiteral("folder.qrp"));
+    const struct {
+        QString path;
+        const char16_t* reason;
+    } unreadable[] = {
+        {dir.file(QStringLiteral("missing.qrp")), u"文件不存在"},
+        {dir.file(QStringLiteral("folder.qrp")), u"这是一个文件夹"},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.path.toStdString());
+        preview([&](PreviewWindow& w) {
+            app::setFileDialogHook([&](const app::FileDialogRequest&) { return c.path; });
+            EXPECT_FALSE(w.openFile());
+        });
+        EXPECT_EQ(messages.boxes().back().text,
+                  QStringLiteral("无法打开文件“%1”：%2").arg(c.path, QString::fromUtf16(c.reason)));
+    }
+
     // A cancelled dialog says nothing.
     const size_t before = messages.boxes().size();
     preview([&](PreviewWindow& w) {
@@ -210,6 +230,25 @@ TEST_F(Preview, OpeningAForeignOrDamagedFileKeepsThePagesAndSaysWhy)
         EXPECT_FALSE(w.openFile());
     });
     EXPECT_EQ(messages.boxes().size(), before);
+}
+
+// Saving where the system refuses: the engine's box names the file and the
+// reason, and nothing is left behind, for both kinds of file.
+TEST_F(Preview, SaveWhereTheSystemRefusesSaysWhy)
+{
+    TempDir dir;
+    MessageLog messages;
+    for (const char* name : {"no/such/folder/x.qrp", "no/such/folder/x.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.file(QString::fromUtf8(name));
+        preview([&](PreviewWindow& w) {
+            app::setFileDialogHook([&](const app::FileDialogRequest&) { return path; });
+            EXPECT_FALSE(w.saveFile());
+        });
+        ASSERT_FALSE(messages.boxes().empty());
+        EXPECT_EQ(messages.boxes().back().text, QStringLiteral("无法写入文件“%1”：文件夹不存在").arg(path));
+    }
+    EXPECT_TRUE(QDir(dir.file(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Preview, HelpListsKeysAndButtons)

@@ -175,8 +175,8 @@ TEST_F(AnalysisTest, SalesLinesOfTheProductForTheShownQuery)
     EXPECT_EQ(requests[0].proposedName, QStringLiteral("甲_10000001_2004-05-10_2004-05-12.csv"));
     EXPECT_EQ(QString::fromUtf8(readAll(answer + QStringLiteral(".csv")).mid(3)),
               QStringLiteral("日期时间,数量（条）,金额(含税),金额(不含税),税额\r\n"
-                             "2004-05-12 16:40:00,4,375,386.1,-11.1\r\n"
-                             "2004-05-10 09:15:00,6.25,625.5,636.6,-11.1\r\n"));
+                             "2004-05-12 16:40:00,4,375.00,386.10,-11.10\r\n"
+                             "2004-05-10 09:15:00,6.25,625.50,636.60,-11.10\r\n"));
 
     onModal = [&](QDialog& dialog) { seen = QStringList{dialog.findChild<QLabel*>(QStringLiteral("heading"))->text()}; };
     emit w.dbg_xstgjfp2->view()->doubleClicked(w.dbg_xstgjfp2->model()->index(2, 3));

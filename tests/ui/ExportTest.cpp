@@ -65,10 +65,12 @@ TEST_F(ExportTest, ExportsTheShownRowsInTheGridsOrder)
     EXPECT_EQ(requests[0].owner, &w);
     const QByteArray csv = readAll(answer + QStringLiteral(".csv"));
     EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    // Numbers with the grid's decimals: six for the price, two for money,
+    // the general form for the quantity.
     EXPECT_EQ(csv.mid(3).toStdString(), (captions + QStringLiteral("\r\n"
-                                                                   "10000003,丙烟,11.428571,-1.75,-20,-22,2\r\n"
-                                                                   "10000002,乙烟,29.25,4,117,100,17\r\n"
-                                                                   "10000001,甲烟,97.6097,10.25,1000.5,1022.7,-22.2\r\n"))
+                                                                   "10000003,丙烟,11.428571,-1.75,-20.00,-22.00,2.00\r\n"
+                                                                   "10000002,乙烟,29.250000,4,117.00,100.00,17.00\r\n"
+                                                                   "10000001,甲烟,97.609700,10.25,1000.50,1022.70,-22.20\r\n"))
                                             .toStdString());
 
     answer = work.filePath(QStringLiteral("汇总.xlsx"));
@@ -238,6 +240,108 @@ TEST_F(ExportTest, CopyTakesTheRowsWithTheHeaderInTheGridsOrder)
     EXPECT_EQ(w.commands->exportExcelAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     EXPECT_EQ(w.commands->copySelectedAction->shortcut(), QKeySequence(QKeySequence::Copy));
     EXPECT_TRUE(w.actions().contains(w.commands->exportCsvAction));
+}
+
+// Names a spreadsheet would run as formulas, numbers with float noise, and
+// amounts whose sums pass 1e13, where adding in row order loses the cent.
+class ExactExportTest : public ExportTest {
+protected:
+    static QStringList names()
+    {
+        return {QStringLiteral("=HYPERLINK(\"http://example.invalid/x\",\"点我\")"),
+                QStringLiteral("=1+1"),
+                QStringLiteral("+86 特供"),
+                QStringLiteral("-特价"),
+                QStringLiteral("@SUM(A1)"),
+                QStringLiteral("\t制表"),
+                QStringLiteral("\r回车"),
+                QStringLiteral("普通 = 名称")};
+    }
+
+    TFm_Main& queriedExact()
+    {
+        companies();
+        std::vector<SummaryRow> rows;
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = names()[i % names().size()].toStdString();
+            rows.push_back({QStringLiteral("%1").arg(10000001 + i).toStdString(), 1, 1234567890123.45,
+                            i == 0 ? -0.5 : 0.1 + 0.2, 1427.5499999999997, 9876543210987.65, name});
+        }
+        vuq->answer("@LNK1", summaryRows(rows));
+        TFm_Main& w = open();
+        w.dtp_qssj->setDate(QDate(2004, 5, 10));
+        w.SB_locate->click();
+        EXPECT_EQ(gridRows(), 20);
+        return w;
+    }
+};
+
+// What the user sees is what the files hold: CSV numbers carry the grid's
+// decimals, the workbook's totals are the footers to the cent, and text that
+// a spreadsheet would run as a formula is neutralised in the CSV and on the
+// clipboard (numbers are left alone).
+TEST_F(ExactExportTest, FilesAndClipboardHoldWhatTheGridShows)
+{
+    TFm_Main& w = queriedExact();
+    const QString amount = w.dbg_xstgjfp2->footerText(QStringLiteral("JE0000"));
+    const QString net = w.dbg_xstgjfp2->footerText(QStringLiteral("BHSJE0"));
+    EXPECT_EQ(amount, QStringLiteral("24691357802469.00"));
+    EXPECT_EQ(net, QStringLiteral("197530864219753.00"));
+
+    answer = work.filePath(QStringLiteral("汇总.csv"));
+    w.commands->exportCsvAction->trigger();
+    ASSERT_TRUE(boxes.empty());
+    const QStringList csv = QString::fromUtf8(readAll(answer).mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(csv.size(), 9);
+    EXPECT_EQ(lines(csv.mid(1, 8)),
+              lines({
+                  QStringLiteral("10000001,\"'=HYPERLINK(\"\"http://example.invalid/x\"\",\"\"点我\"\")\","
+                                 "1427.550000,1,1234567890123.45,9876543210987.65,-0.50"),
+                  QStringLiteral("10000002,\"'=1+1\",1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
+                  QStringLiteral("10000003,\"'+86 特供\",1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
+                  QStringLiteral("10000004,\"'-特价\",1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
+                  QStringLiteral("10000005,\"'@SUM(A1)\",1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
+                  QStringLiteral("10000006,\"'\t制表\",1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
+                  QStringLiteral("10000007,\"'\r回车\",1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
+                  QStringLiteral("10000008,普通 = 名称,1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
+              }));
+
+    w.commands->copyAllAction->trigger();
+    const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    ASSERT_GE(copied.size(), 9);
+    EXPECT_EQ(lines(copied.mid(1, 8)),
+              lines({
+                  QStringLiteral("10000001\t'=HYPERLINK(\"http://example.invalid/x\",\"点我\")\t￥1,427.550000\t1\t"
+                                 "￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t-0.50"),
+                  QStringLiteral("10000002\t'=1+1\t￥1,427.550000\t1\t￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t0.30"),
+                  QStringLiteral("10000003\t'+86 特供\t￥1,427.550000\t1\t￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t0.30"),
+                  QStringLiteral("10000004\t'-特价\t￥1,427.550000\t1\t￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t0.30"),
+                  QStringLiteral("10000005\t'@SUM(A1)\t￥1,427.550000\t1\t￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t0.30"),
+                  QStringLiteral("10000006\t' 制表\t￥1,427.550000\t1\t￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t0.30"),
+                  QStringLiteral("10000007\t' 回车\t￥1,427.550000\t1\t￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t0.30"),
+                  QStringLiteral("10000008\t普通 = 名称\t￥1,427.550000\t1\t￥1,234,567,890,123.45\t￥9,876,543,210,987.65\t0.30"),
+              }));
+
+    answer = work.filePath(QStringLiteral("汇总.xlsx"));
+    w.commands->exportExcelAction->trigger();
+    ASSERT_TRUE(boxes.empty());
+    const QString xlsx2csv = QStandardPaths::findExecutable(QStringLiteral("xlsx2csv"));
+    if (xlsx2csv.isEmpty())
+        GTEST_SKIP() << "xlsx2csv is not installed to read the workbook back";
+    QProcess reader;
+    reader.start(xlsx2csv, {answer, QStringLiteral("--ignore-formats"), QStringLiteral("float")});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    const QStringList sheet =
+        QString::fromUtf8(reader.readAllStandardOutput()).trimmed().remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    const QStringList totals = sheet.last().split(QLatin1Char(','));
+    ASSERT_EQ(totals.size(), 7);
+    QStringList stored;
+    QStringList footers;
+    for (int c = 3; c < 7; ++c) {
+        stored << QString::number(totals[c].toDouble(), 'f', 2);
+        footers << w.dbg_xstgjfp2->footerText(w.dbg_xstgjfp2->model()->columns()[size_t(c)]->fieldName()).trimmed();
+    }
+    EXPECT_EQ(lines(stored), lines(footers));
 }
 
 } // namespace
