@@ -165,6 +165,18 @@ QString render(const Section& s, const DecimalDigits& value, const FormatSetting
     return out;
 }
 
+// A double holds 15 significant decimal digits; what follows is the noise of
+// binary arithmetic. Cut there first, so that a sum that is a half cent in
+// decimal rounds the same way whatever order it was added in (a product's
+// sales lines and its summary row). Where the places shown reach the 15th
+// digit (totals of 1e13 and more) the cut would change a digit the user sees,
+// so such a value keeps its own digits.
+void cutBinaryNoise(DecimalDigits& digits, int fractionPlaces)
+{
+    if (digits.pointPos + fractionPlaces < 15)
+        digits.roundToSignificant(15);
+}
+
 QString formatNonFinite(double value)
 {
     if (std::isnan(value))
@@ -190,11 +202,6 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
     const bool hasZero = texts.size() > 2 && !texts[2].isEmpty();
 
     DecimalDigits digits = DecimalDigits::fromDouble(value);
-    // A double holds 15 significant decimal digits; what follows is the noise
-    // of binary arithmetic. Cut there first, so that a sum that is a half
-    // cent in decimal rounds the same way whatever order it was added in
-    // (a product's sales lines and its summary row).
-    digits.roundToSignificant(15);
     const bool negative = digits.negative && !digits.isZero();
     digits.negative = false;
 
@@ -203,6 +210,7 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
             return formatGeneral(value, settings);
         const Section section = hasNegative ? parseSection(texts[1]) : positive;
         DecimalDigits rounded = digits;
+        cutBinaryNoise(rounded, section.fractionSlots);
         rounded.roundToFraction(section.fractionSlots);
         if (!rounded.isZero()) {
             const QString body = render(section, rounded, settings);
@@ -212,6 +220,7 @@ QString formatFloat(QStringView pattern, double value, const FormatSettings& set
     } else {
         if (generalPositive && !(hasZero && digits.isZero()))
             return formatGeneral(value, settings);
+        cutBinaryNoise(digits, positive.fractionSlots);
         digits.roundToFraction(positive.fractionSlots);
         if (!digits.isZero())
             return render(positive, digits, settings);
@@ -311,8 +320,6 @@ QString formatPlain(QStringView pattern, double value)
     if (!std::isfinite(value))
         return {};
     DecimalDigits digits = DecimalDigits::fromDouble(value);
-    // Rounded as formatFloat rounds, so the file holds what the grid shows.
-    digits.roundToSignificant(15);
     const bool negative = digits.negative && !digits.isZero();
 
     bool unterminated = false;
@@ -321,10 +328,13 @@ QString formatPlain(QStringView pattern, double value)
     const Section positive = usable ? parseSection(texts[0]) : Section{};
     const bool hasNegative = usable && texts.size() > 1 && !texts[1].isEmpty();
     const Section section = negative && hasNegative ? parseSection(texts[1]) : positive;
+    // Rounded as formatFloat rounds, so the file holds what the grid shows.
     if (!section.hasDigits()) {
+        digits.roundToSignificant(15);
         const int fraction = std::max(0, static_cast<int>(digits.digits.size()) - digits.pointPos);
         return plainDigits(digits, fraction, 0);
     }
+    cutBinaryNoise(digits, section.fractionSlots);
     digits.roundToFraction(section.fractionSlots);
     if (digits.isZero())
         return plainDigits(digits, positive.fractionSlots, positive.minFractionDigits);
