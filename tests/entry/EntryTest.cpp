@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -236,7 +237,7 @@ TEST(EntryParameters, CountedStringsAreDecodedFromCodePage936)
     array.append("江州市公司");
     array.appendNull();
     array.appendCp936("\xD6\xD0\x81");   // 中 then a lead byte with nothing after it
-    array.appendCp936(std::string("a\0b", 3));   // the length counts, not the NUL
+    array.appendCp936("\xFF");
     for (int i = 4; i < 12; ++i)
         array.append(std::to_string(i));
 
@@ -244,8 +245,85 @@ TEST(EntryParameters, CountedStringsAreDecodedFromCodePage936)
     EXPECT_EQ(texts.value(0), QStringLiteral("江州市公司"));
     EXPECT_EQ(texts.value(1), QString());
     EXPECT_EQ(texts.value(2), QStringLiteral("中\uFFFD"));
-    EXPECT_EQ(texts.value(3), QString::fromUtf8("a\0b", 3));
+    EXPECT_EQ(texts.value(3), QStringLiteral("\uFFFD"));
     EXPECT_EQ(texts.value(11), QStringLiteral("11"));
+}
+
+// A counted string as a host might hand it over, length field and all: the
+// bytes, then the terminating NUL, in a block of exactly that size (so a read
+// past it is a sanitizer report).
+class RawString {
+public:
+    RawString(std::int32_t length, std::string_view bytes)
+        : m_block(new char[8 + bytes.size() + 1])
+    {
+        const std::int32_t refCount = -1;
+        std::memcpy(m_block.get(), &refCount, 4);
+        std::memcpy(m_block.get() + 4, &length, 4);
+        std::memcpy(m_block.get() + 8, bytes.data(), bytes.size());
+        m_block[8 + bytes.size()] = '\0';
+    }
+    const char* text() const { return m_block.get() + 8; }
+
+private:
+    std::unique_ptr<char[]> m_block;
+};
+
+TEST(EntryParameters, AbsurdLengthsAndNulBytesAreRefused)
+{
+    struct Case {
+        const char* name;
+        int index;               // where the bad element goes
+        std::int32_t length;     // its length field
+        std::string bytes;       // what the host really holds
+        const char* message;     // a fragment of the refusal
+    };
+    const Case cases[] = {
+        {"largest length", 0, 0x7FFFFFFF, "\xBD\xAD\xD6\xDD", "2147483647 bytes"},
+        {"length past the limit", 1, 70000, std::string(70000, 'x'), "70000 bytes"},
+        {"NUL inside the company code", 0, 7, std::string("\xBD\xAD\xD6\xDD\0\xCA\xD0", 7), "NUL"},
+        {"NUL inside a geometry value", 8, 4, std::string("40\0a", 4), "NUL"},
+        {"length beyond the text", 9, 1000, "100", "NUL"},
+        {"text beyond the length", 10, 1, "12", "not terminated"},
+        {"negative length", 11, -5, "9", "negative"},
+    };
+    const CountedStringArray good(params("A1", "400", "700", "0", "0"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawString bad(c.length, c.bytes);
+        std::vector<const char*> array(good.data(), good.data() + good.size());
+        array[size_t(c.index)] = bad.text();
+        try {
+            qelvan::entry::readParameters(array.data(), std::int32_t(array.size() - 1));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+            EXPECT_NE(what.find("parameter " + std::to_string(c.index)), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(EntryTest, NulBytesAreRefusedBeforeAnythingIsCreated)
+{
+    ASSERT_TRUE(call(CountedStringArray(params("FIRST", "400", "700", "0", "0"))));
+    const QStringList before = dll_params;
+    const size_t statements = vuq->statements.size();
+    CountedStringArray array;
+    array.appendCp936(std::string("\xBD\xAD\xD6\xDD\0\xCA\xD0", 7));   // 江州, NUL, 市
+    for (const std::string& p : params("", "400", "700", "0", "0"))
+        if (array.size() < 12 && !p.empty())
+            array.append(p);
+    ASSERT_EQ(array.size(), 12u);
+    try {
+        call(array);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(vuq->statements.size(), statements);
+    EXPECT_EQ(dll_params, before);
 }
 
 } // namespace
