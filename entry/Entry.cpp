@@ -9,6 +9,7 @@
 #include "app/ToolkitTranslation.h"
 #include "db/Query.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -40,16 +41,35 @@ private:
     std::unique_ptr<T> m_object;
 };
 
+// One call at a time. A nested call (a host timer or a second menu click
+// during the modal run) or a concurrent one is refused before it touches
+// anything: the running call's parameters, session and window stay its own.
+std::atomic<bool> g_callRunning{false};
+
+class OneCallAtATime {
+public:
+    OneCallAtATime()
+    {
+        if (g_callRunning.exchange(true))
+            throw std::logic_error("showdll: a call is already running; calls cannot be nested or concurrent");
+    }
+    ~OneCallAtATime() { g_callRunning = false; }
+    OneCallAtATime(const OneCallAtATime&) = delete;
+    OneCallAtATime& operator=(const OneCallAtATime&) = delete;
+};
+
 } // namespace
 
 void showdll(WId hostWindow, Session* session, const char* const* params, std::int32_t highIndex)
 {
+    const OneCallAtATime running;
+    app::Application& application = app::Application::instance();
+    application.checkUiThread();
     if (!session)
         throw std::invalid_argument("showdll: the host session is null");
     // Step 1: our own copies of the host's strings, held for the call.
     const QStringList texts = readParameters(params, highIndex);
 
-    app::Application& application = app::Application::instance();
     application.ensureGuiApplication();
     // Step 2; restored last, after the window and the data module are gone.
     const app::WindowBinding binding(hostWindow);

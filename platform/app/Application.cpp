@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 
 #include <stdexcept>
@@ -43,6 +44,15 @@ Application& Application::instance()
 {
     static Application app;
     return app;
+}
+
+void Application::checkUiThread() const
+{
+    const QCoreApplication* core = QCoreApplication::instance();
+    if (core && QThread::currentThread() != core->thread())
+        throw std::logic_error("showdll: called from a thread that does not run the user interface; call it from the "
+                               "thread of the host's Qt application (or, in a host without Qt, the thread of the "
+                               "first call, which created the plug-in's application)");
 }
 
 void Application::ensureGuiApplication()

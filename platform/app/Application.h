@@ -22,6 +22,13 @@ public:
     /// host runs a Qt application that cannot show widgets.
     void ensureGuiApplication();
 
+    /// Throws std::logic_error unless the calling thread runs the user
+    /// interface: the thread of the process's Qt application (a Qt host's
+    /// own, or the one ensureGuiApplication created on the thread of the
+    /// first call). Before any application exists every thread passes; the
+    /// first to create it becomes the user interface's for good.
+    void checkUiThread() const;
+
     /// The native id of the host window the plug-in is bound to; 0 when unbound.
     WId windowHandle() const;
     /// Rebinds to `id` (0 unbinds). A Qt host's widget with that id becomes

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 using qelvan::CountedStringArray;
 using qelvan::app::Application;
@@ -207,6 +208,79 @@ TEST_F(EntryTest, BadArgumentsAreRejectedBeforeAnythingIsCreated)
     }
     EXPECT_TRUE(vuq->statements.empty());
     EXPECT_EQ(dll_params, before);
+}
+
+TEST_F(EntryTest, CallsFromAnotherThreadAreRefusedBeforeAnythingIsCreated)
+{
+    const CountedStringArray array(params("A1", "400", "700", "0", "0"));
+    const QStringList before = dll_params;
+    std::string refused;
+    bool otherError = false;
+    std::thread worker([&] {
+        try {
+            qelvan::entry::showdll(0, &session, array.data(), array.highIndex());
+        } catch (const std::invalid_argument&) {
+            otherError = true;
+        } catch (const std::logic_error& e) {
+            refused = e.what();
+        } catch (...) {
+            otherError = true;
+        }
+    });
+    worker.join();
+    EXPECT_FALSE(otherError);
+    EXPECT_NE(refused.find("thread"), std::string::npos) << refused;
+    EXPECT_EQ(Fm_Main, nullptr);
+    EXPECT_EQ(dm, nullptr);
+    EXPECT_FALSE(anyWindowLeft());
+    EXPECT_TRUE(vuq->statements.empty());
+    EXPECT_EQ(dll_params, before);
+
+    EXPECT_TRUE(call(array));   // the user-interface thread still works
+}
+
+TEST_F(EntryTest, NestedCallIsRefusedAndTheRunningWindowCarriesOn)
+{
+    vuq->answer("GSDM00='OUTER'", textRows({"GSJC00"}, {{std::string("外公司")}}));
+    const CountedStringArray outer(params("OUTER", "400", "700", "0", "0"));
+    const CountedStringArray inner(params("INNER", "300", "500", "5", "5"));
+    std::string refused;
+    TFm_Main* windowAfter = nullptr;
+    QStringList paramsAfter;
+    size_t statementsBefore = 0;
+    QString listAfter;
+    ASSERT_TRUE(call(outer, [&](TFm_Main& w) {
+        // Closes whatever window a nested call might show, so a fault does not hang the test.
+        QTimer closeInner;
+        closeInner.setSingleShot(true);
+        QObject::connect(&closeInner, &QTimer::timeout, [&] {
+            if (Fm_Main && Fm_Main != &w)
+                Fm_Main->Sb_Exit->click();
+        });
+        closeInner.start(0);
+        {
+            // A session the host destroys once the nested call is over.
+            qelvan::SimpleSession other;
+            other.add("VUQ", std::make_unique<RecordingDatabase>());
+            try {
+                qelvan::entry::showdll(0, &other, inner.data(), inner.highIndex());
+            } catch (const std::logic_error& e) {
+                refused = e.what();
+            }
+        }
+        windowAfter = Fm_Main;
+        paramsAfter = dll_params;
+        statementsBefore = vuq->statements.size();
+        w.FormShow();   // reads through the outer call's session
+        listAfter = w.cob_gsmc->currentText();
+    }));
+    EXPECT_NE(refused.find("already running"), std::string::npos) << refused;
+    EXPECT_NE(windowAfter, nullptr);
+    EXPECT_EQ(paramsAfter.value(0), QStringLiteral("OUTER"));
+    EXPECT_EQ(paramsAfter.value(8), QStringLiteral("400"));
+    EXPECT_GT(vuq->statements.size(), statementsBefore);
+    EXPECT_EQ(listAfter, QStringLiteral("外公司"));
+    EXPECT_FALSE(anyWindowLeft());
 }
 
 TEST(EntryParameters, GeometryTextsAreDecimalIntegers)
