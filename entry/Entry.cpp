@@ -79,7 +79,9 @@ void showdll(WId hostWindow, Session* session, const char* const* params, std::i
 
     db::setDefaultSession(session);
     const Published<Tdm> module(dm, std::make_unique<Tdm>());
-    const Published<TFm_Main> window(Fm_Main, std::make_unique<TFm_Main>(*module, application.hostWidget()));
+    // Not a child of the host's window: the host deleting its window must not
+    // delete ours under the running call (the binding closes ours instead).
+    const Published<TFm_Main> window(Fm_Main, std::make_unique<TFm_Main>(*module));
     application.adopt(&*window);
 
     window->setClientHeight(parameterToInt(texts.at(8), "parameter 8, client height"));

@@ -10,10 +10,14 @@
 #include "app/Application.h"
 #include "app/MessageBox.h"
 
+#include "CommonFunc.h"
+
 #include <qelvan/counted_string.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -96,18 +100,18 @@ TEST_F(EntryTest, GeometryParametersPlaceTheClientArea)
     host.show();
     QRect geometry;
     bool frameless = false;
-    QWidget* owner = nullptr;
+    QWindow* owner = nullptr;
     const bool shown = call(CountedStringArray(params("A1", "40", "100", "7", "9")),
                           [&](TFm_Main& w) {
                               geometry = w.geometry();
                               frameless = w.windowFlags() & Qt::FramelessWindowHint;
-                              owner = w.parentWidget();
+                              owner = w.windowHandle()->transientParent();
                           },
                           host.winId());
     ASSERT_TRUE(shown);
     EXPECT_EQ(geometry, QRect(9, 7, 100, 40));
     EXPECT_TRUE(frameless);
-    EXPECT_EQ(owner, &host);
+    EXPECT_EQ(owner, host.windowHandle());
     EXPECT_EQ(Fm_Main, nullptr);
     EXPECT_EQ(dm, nullptr);
     EXPECT_FALSE(anyWindowLeft());
@@ -281,6 +285,64 @@ TEST_F(EntryTest, NestedCallIsRefusedAndTheRunningWindowCarriesOn)
     EXPECT_GT(vuq->statements.size(), statementsBefore);
     EXPECT_EQ(listAfter, QStringLiteral("外公司"));
     EXPECT_FALSE(anyWindowLeft());
+}
+
+// The host deletes its main window while the plug-in's window runs: the call
+// ends, everything is released, and nothing is shown afterwards.
+TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
+{
+    struct Case {
+        const char* name;
+        bool boxOpen;   // a real message box is open when the host window goes
+    };
+    const Case cases[] = {{"window running", false}, {"message box open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WId bindingBefore = Application::instance().windowHandle();
+        QPointer<QWidget> host = new QWidget;
+        host->show();
+        const CountedStringArray array(params("A1", "400", "700", "0", "0"));
+        bool ran = false;
+        bool exitNeeded = false;
+        QTimer inside;
+        inside.setSingleShot(true);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
+            if (!Fm_Main)
+                return;
+            ran = true;
+            QTimer::singleShot(20, [&] { delete host.data(); });
+            if (c.boxOpen) {
+                qelvan::app::setMessageHook({});
+                MsgInfo(QStringLiteral("宿主窗口关闭时打开的提示"));
+            }
+        });
+        // Ends the window should the call outlive the host window; a fault must not hang.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            exitNeeded = true;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    box->close();
+            if (Fm_Main)
+                Fm_Main->Sb_Exit->click();
+        });
+        inside.start(0);
+        watchdog.start(3000);
+        qelvan::entry::showdll(host->winId(), &session, array.data(), array.highIndex());
+        qelvan::app::setMessageHook([this](const qelvan::app::MessageRequest& r) { boxes.push_back(r); });
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(exitNeeded);
+        EXPECT_TRUE(host.isNull());
+        EXPECT_EQ(Fm_Main, nullptr);
+        EXPECT_EQ(dm, nullptr);
+        EXPECT_FALSE(anyWindowLeft());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
+        EXPECT_EQ(Application::instance().windowHandle(), bindingBefore);
+        EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_TRUE(call(CountedStringArray(params("A1", "400", "700", "0", "0"))));   // and the next call works
 }
 
 TEST(EntryParameters, GeometryTextsAreDecimalIntegers)
