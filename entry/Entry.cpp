@@ -1,6 +1,7 @@
 #include "Entry.h"
 
 #include "Parameters.h"
+#include "WindowGeometry.h"
 
 #include "qelvan_dm.h"
 #include "qelvan_main.h"
@@ -84,10 +85,18 @@ void showdll(WId hostWindow, Session* session, const char* const* params, std::i
     const Published<TFm_Main> window(Fm_Main, std::make_unique<TFm_Main>(*module));
     application.adopt(&*window);
 
-    window->setClientHeight(parameterToInt(texts.at(8), "parameter 8, client height"));
-    window->setClientWidth(parameterToInt(texts.at(9), "parameter 9, client width"));
-    window->setTop(parameterToInt(texts.at(10), "parameter 10, top"));
-    window->setLeft(parameterToInt(texts.at(11), "parameter 11, left"));
+    // Step 7, fitted to a window the user can see and close (docs/robustness.md).
+    RequestedGeometry requested;
+    requested.height = parameterToInt(texts.at(8), "parameter 8, client height");
+    requested.width = parameterToInt(texts.at(9), "parameter 9, client width");
+    requested.top = parameterToInt(texts.at(10), "parameter 10, top");
+    requested.left = parameterToInt(texts.at(11), "parameter 11, left");
+    const QRect placed = fitWindow(requested, minimumClientSize,
+                                   availableScreenArea(QPoint(requested.left, requested.top)));
+    window->setClientHeight(placed.height());
+    window->setClientWidth(placed.width());
+    window->setTop(placed.top());
+    window->setLeft(placed.left());
 
     dll_params = texts;
 

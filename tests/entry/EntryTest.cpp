@@ -2,6 +2,7 @@
 
 #include "Entry.h"
 #include "Parameters.h"
+#include "WindowGeometry.h"
 
 #include "DatePicker.h"
 #include "qelvan_dm.h"
@@ -16,12 +17,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 
 #include <climits>
 #include <cstring>
@@ -101,7 +105,7 @@ TEST_F(EntryTest, GeometryParametersPlaceTheClientArea)
     QRect geometry;
     bool frameless = false;
     QWindow* owner = nullptr;
-    const bool shown = call(CountedStringArray(params("A1", "40", "100", "7", "9")),
+    const bool shown = call(CountedStringArray(params("A1", "300", "400", "7", "9")),
                           [&](TFm_Main& w) {
                               geometry = w.geometry();
                               frameless = w.windowFlags() & Qt::FramelessWindowHint;
@@ -109,12 +113,62 @@ TEST_F(EntryTest, GeometryParametersPlaceTheClientArea)
                           },
                           host.winId());
     ASSERT_TRUE(shown);
-    EXPECT_EQ(geometry, QRect(9, 7, 100, 40));
+    EXPECT_EQ(geometry, QRect(9, 7, 400, 300));
     EXPECT_TRUE(frameless);
     EXPECT_EQ(owner, host.windowHandle());
     EXPECT_EQ(Fm_Main, nullptr);
     EXPECT_EQ(dm, nullptr);
     EXPECT_FALSE(anyWindowLeft());
+}
+
+// Whatever the geometry, the window is drawn, modal over the host, at least
+// the usable minimum and inside the screen's available area.
+TEST_F(EntryTest, GeometryIsClampedToAUsableWindowOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 780);
+    ASSERT_GE(screen.height(), 490);
+    const QSize minimum = qelvan::entry::minimumClientSize;
+    struct Case {
+        const char* height;
+        const char* width;
+        const char* top;
+        const char* left;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"300", "400", "7", "9", QRect(screen.left() + 9, screen.top() + 7, 400, 300)},
+        {"40", "100", "7", "9", QRect(screen.left() + 9, screen.top() + 7, minimum.width(), minimum.height())},
+        {"0", "0", "0", "0", QRect(screen.topLeft(), minimum)},
+        {"-0", "-2147483648", "10", "10", QRect(screen.topLeft() + QPoint(10, 10), minimum)},
+        {"-40", "-100", "-7", "-9", QRect(screen.topLeft(), minimum)},
+        {"2147483647", "2147483647", "-2147483648", "-2147483648", screen},
+        {"40000", "40000", "0", "0", screen},
+        {"490", "780", "2147483647", "2147483647",
+         QRect(screen.right() + 1 - 780, screen.bottom() + 1 - 490, 780, 490)},
+    };
+    QWidget host;
+    host.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.height) + " " + c.width + " " + c.top + " " + c.left);
+        QRect geometry;
+        bool exposed = false;
+        bool modal = false;
+        ASSERT_TRUE(call(CountedStringArray(params("A1", c.height, c.width, c.top, c.left)),
+                         [&](TFm_Main& w) {
+                             QElapsedTimer waited;
+                             waited.start();
+                             while (!w.windowHandle()->isExposed() && waited.elapsed() < 2000)
+                                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                             exposed = w.windowHandle()->isExposed();
+                             modal = QApplication::activeModalWidget() == &w;
+                             geometry = w.geometry();
+                         },
+                         host.winId()));
+        EXPECT_TRUE(exposed);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(geometry, c.expected);
+    }
 }
 
 TEST_F(EntryTest, BadGeometryReachesTheHostAfterCleanup)
@@ -364,6 +418,34 @@ TEST(EntryParameters, GeometryTextsAreDecimalIntegers)
             EXPECT_EQ(qelvan::entry::parameterToInt(QString::fromUtf8(c.text), "test"), c.value);
         else
             EXPECT_THROW(qelvan::entry::parameterToInt(QString::fromUtf8(c.text), "test"), std::invalid_argument);
+    }
+}
+
+TEST(EntryParameters, WindowsAreFittedToTheScreenArea)
+{
+    using qelvan::entry::fitWindow;
+    const QSize minimum(200, 120);
+    const QRect second(1920, 30, 1280, 994);   // a second screen below a panel
+    struct Case {
+        const char* name;
+        qelvan::entry::RequestedGeometry requested;   // left, top, width, height
+        QRect available;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {"inside", {2000, 100, 780, 490}, second, QRect(2000, 100, 780, 490)},
+        {"hanging off the right", {3000, 100, 780, 490}, second, QRect(3200 - 780, 100, 780, 490)},
+        {"above the panel", {2000, 0, 780, 490}, second, QRect(2000, 30, 780, 490)},
+        {"taller than the area", {2000, 100, 780, 5000}, second, QRect(2000, 30, 780, 994)},
+        {"extremes", {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, second, QRect(1920, 1024 - 120, 1280, 120)},
+        {"area smaller than the minimum", {0, 0, 50, 50}, QRect(0, 0, 150, 100), QRect(0, 0, 150, 100)},
+        {"no screen", {-5, -7, 0, 0}, QRect(), QRect(-5, -7, 200, 120)},
+        {"no screen, extremes", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, QRect(),
+         QRect(INT_MAX - 16777215, INT_MAX - 16777215, 16777215, 16777215)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitWindow(c.requested, minimum, c.available), c.fitted);
     }
 }
 
