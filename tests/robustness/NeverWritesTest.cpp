@@ -108,14 +108,9 @@ TEST(NeverWrites, LinkDatabasesAreOpenedReadOnlyEvenWhenTheHostWrites)
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(driver.boxes.empty());
 
-    // The host keeps its session: the links the window used are still attached.
-    for (const char* link : {"/LNK1.db", "/LNK2.db"}) {
-        SCOPED_TRACE(link);
-        const auto modes = openModes(link);
-        ASSERT_FALSE(modes.empty());
-        for (int mode : modes)
-            EXPECT_EQ(mode, O_RDONLY);
-    }
+    // Links are attached for one statement at a time: none stays open.
+    for (const char* link : {"/LNK1.db", "/LNK2.db"})
+        EXPECT_TRUE(openModes(link).empty()) << link;
 
     // Even a statement that asks to write cannot change a link database.
     qelvan::Database& vuq = session.database("VUQ");

@@ -102,10 +102,13 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
         {"O'Neil营销部", nullptr, 2},
         {"文本数量部", nullptr, 1},
         {"引号链接部", "“LN'K”无效", -1},
-        {"未知链接部", "Unknown database link 'NOLINK'", -1},
-        {"空库部", "no such table: @EMPTY.XSVGJFP0", -1},
-        {"坏文件部", "Database link 'BADFILE'", -1},
-        {"缺文件部", "Database link 'GONE'", -1},
+        {"未知链接部", "数据库链接“NOLINK”不存在", -1},
+        {"空库部", "数据库链接“EMPTY”（", -1},
+        {"空库部", "出错：no such table: NEW.XSVGJFP0@EMPTY.", -1},
+        {"坏文件部", "数据库链接“BADFILE”的文件 ", -1},
+        {"坏文件部", "bad.db 不是数据库：file is not a database.", -1},
+        {"缺文件部", "无法打开数据库链接“GONE”的文件 ", -1},
+        {"缺文件部", "gone.db：文件不存在.", -1},
     };
     PluginDriver driver;
     int listed = 0;
