@@ -8,6 +8,7 @@
 #include "export/TableExport.h"
 #include "report/DataLink.h"
 #include "report/Report.h"
+#include "report/TemplateReader.h"
 #include "report/Variables.h"
 
 #include <qelvan/backends.h>
@@ -23,7 +24,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -314,11 +318,23 @@ protected:
                                        {"SPDM00", "SPMC00", "SL0000", "JE0000", "SE0000", "DJIA00", "BHSJE0"}};
 };
 
+// A template padded with comment lines to exactly `size` bytes.
+QByteArray paddedTo(const QByteArray& layout, qsizetype size)
+{
+    const QByteArray line("# filler line of a very large template file\n");
+    const qsizetype room = size - layout.size();
+    QByteArray filler = line.repeated((room - 1) / line.size());
+    filler += QByteArray(room - filler.size() - 1, '#') + '\n';
+    QByteArray padded = layout;
+    padded.insert(layout.indexOf('\n') + 1, filler);
+    return padded;
+}
+
 TEST_F(Templates, BadTemplatesAreReportedAndNothingIsPrepared)
 {
     const QByteArray good = demoTemplate();
-    QByteArray huge = good;
-    huge.insert(good.indexOf('\n') + 1, QByteArray("# filler line of a very large template file\n").repeated(100000));
+    const qsizetype limit = qelvan::report::maxTemplateBytes;
+    ASSERT_EQ(limit, 4 * 1024 * 1024);
     struct Case {
         const char* name;
         std::optional<QByteArray> bytes;   // nothing: no file at all
@@ -332,7 +348,8 @@ TEST_F(Templates, BadTemplatesAreReportedAndNothingIsPrepared)
         {"binary", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 18), true, "不是 UTF-8 文本", false},
         {"NUL bytes", QByteArray("qelvan-report 1\n\0\0\0", 19), true, "第 2 行", false},
         {"truncated at a line", good.left(good.indexOf("text name")) + "text name\n", true, "缺少位置", false},
-        {"huge", huge, true, nullptr, true},
+        {"as large as allowed (4 MiB)", paddedTo(good, limit), true, nullptr, true},
+        {"a byte too large", paddedTo(good, limit + 1), true, "文件太大（4194305 字节），报表文件最大 4 MiB", false},
         {"expression error", QByteArray(good).replace("[gsmc]", "[gsmc2]"), true, "未知的变量“gsmc2”", false},
         {"unknown field", QByteArray(good).replace("\"SPMC00\"", "\"SPMC01\""), true, "没有字段“SPMC01”", false},
     };
@@ -357,6 +374,28 @@ TEST_F(Templates, BadTemplatesAreReportedAndNothingIsPrepared)
         } else {
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         }
+    }
+}
+
+// A FIFO (it hung in open() for ever) or a link to a device (a link to
+// /dev/zero read until memory ran out) is refused at once.
+TEST_F(Templates, OnlyRegularFilesAreRead)
+{
+    const QString file = dir.filePath(QStringLiteral("vuq_xstgjfp1.frf"));
+    const std::function<bool()> makers[] = {
+        [&] { return mkfifo(file.toLocal8Bit().constData(), 0600) == 0; },
+        [&] { return QFile::link(QStringLiteral("/dev/zero"), file); },
+    };
+    for (const auto& make : makers) {
+        boxes.clear();
+        QFile::remove(file);
+        ASSERT_TRUE(make());
+        qelvan::report::Report report(QStringLiteral("frReport"));
+        report.addDataLink(&rows);
+        EXPECT_TRUE(report.loadFromFile(file));
+        EXPECT_FALSE(report.prepare());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("无法读取报表文件 vuq_xstgjfp1.frf：不是普通文件"));
     }
 }
 
