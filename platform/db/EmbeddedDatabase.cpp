@@ -5,6 +5,7 @@
 #include "db/LinkAttachments.h"
 #include "db/OracleDialect.h"
 #include "db/RemoteObjects.h"
+#include "db/SqliteProgress.h"
 
 #include <qelvan/backends.h>
 
@@ -169,6 +170,16 @@ ConnectionHandle EmbeddedDatabase::open() const
 
 ResultSet EmbeddedDatabase::execute(std::string_view statement)
 {
+    return runStatement(statement, nullptr);
+}
+
+ResultSet EmbeddedDatabase::executeWithProgress(std::string_view statement, const ProgressCallback& progress)
+{
+    return runStatement(statement, &progress);
+}
+
+ResultSet EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCallback* progress)
+{
     ConnectionHandle fresh;
     if (m_reopen)
         fresh = open();
@@ -218,6 +229,7 @@ ResultSet EmbeddedDatabase::execute(std::string_view statement)
         needValueTypes = needValueTypes || column.type == ColumnType::Unknown;
     }
 
+    const SqliteProgress watch(db, progress);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<Cell>& row = result.rows.emplace_back();
@@ -246,8 +258,10 @@ ResultSet EmbeddedDatabase::execute(std::string_view statement)
             }
         }
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        watch.throwIfStopped();
         throw fail(sqlite3_errmsg(db));
+    }
 
     if (needValueTypes) {
         for (int i = 0; i < count; ++i) {

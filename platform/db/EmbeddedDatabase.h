@@ -9,7 +9,7 @@
 
 namespace qelvan::db {
 
-class EmbeddedDatabase final : public Database {
+class EmbeddedDatabase final : public Database, public Cancellable {
 public:
     /// Throws DatabaseError when `path` cannot be opened as a database or is
     /// not a regular file. A missing file is not created.
@@ -21,9 +21,13 @@ public:
     /// replaced since the last one is read as it is now, and links are
     /// attached for the statement alone.
     ResultSet execute(std::string_view statement) override;
+    /// The same, calling `progress` every kProgressInstructions instructions
+    /// of SQLite's virtual machine (db/SqliteProgress.h).
+    ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) override;
 
 private:
     ConnectionHandle open() const;
+    ResultSet runStatement(std::string_view statement, const ProgressCallback* progress);
 
     std::string m_path;   // absolute, or one of SQLite's own names (":memory:", a URI)
     bool m_readOnly;

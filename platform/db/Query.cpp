@@ -53,6 +53,7 @@ struct Query::Impl {
     QString databaseName;
     QStringList sql;
     std::vector<FieldDef> defs;
+    StatementWatch* watch = nullptr;
 
     bool active = false;
     ResultSet result;
@@ -92,6 +93,7 @@ QString Query::databaseName() const { return d->databaseName; }
 QStringList& Query::sql() { return d->sql; }
 const QStringList& Query::sql() const { return d->sql; }
 void Query::addField(const FieldDef& def) { d->defs.push_back(def); }
+void Query::setWatch(StatementWatch* watch) { d->watch = watch; }
 const std::vector<FieldDef>& Query::fieldDefs() const { return d->defs; }
 
 void Query::open()
@@ -102,7 +104,24 @@ void Query::open()
     if (!session)
         throw DatabaseError("No database session");
     Database& database = session->database(d->databaseName.toStdString());
-    adopt(database.execute(d->sql.join(QLatin1Char('\n')).toStdString()));
+    const std::string statement = d->sql.join(QLatin1Char('\n')).toStdString();
+    auto* cancellable = d->watch ? dynamic_cast<Cancellable*>(&database) : nullptr;
+    if (!cancellable) {
+        adopt(database.execute(statement));
+        return;
+    }
+    StatementWatch& watch = *d->watch;
+    struct Finished {
+        StatementWatch& watch;
+        ~Finished() { watch.finished(); }
+    };
+    watch.started();
+    ResultSet result;
+    {
+        const Finished finished{watch};
+        result = cancellable->executeWithProgress(statement, [&watch] { return watch.proceed(); });
+    }
+    adopt(std::move(result));
 }
 
 void Query::openResult(ResultSet result)

@@ -32,6 +32,20 @@ struct FieldDef {
     int size = 0;            ///< declared text length; not checked on open
 };
 
+/// Watches the statements of a query while they run: told when one starts
+/// and when it has ended (however it ended), and asked again and again in
+/// between, on the same thread, whether to go on. Only databases that report
+/// progress (qelvan::Cancellable) are watched.
+class StatementWatch {
+public:
+    virtual ~StatementWatch() = default;
+    virtual void started() = 0;
+    /// False stops the statement: the query's open() then fails with
+    /// StatementCancelled and the query stays closed.
+    virtual bool proceed() = 0;
+    virtual void finished() noexcept = 0;
+};
+
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +58,9 @@ public:
     /// Statement lines, joined with line breaks when the query opens.
     QStringList& sql();
     const QStringList& sql() const;
+
+    /// The watch of the statements this query runs (null: none). Not owned.
+    void setWatch(StatementWatch* watch);
 
     /// Persistent fields; with none, every result column is exposed.
     void addField(const FieldDef& def);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include <sys/stat.h>
@@ -246,6 +247,50 @@ TEST(EmbeddedFiles, OnlyRegularFilesAreOpened)
         } catch (const DatabaseError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open database '" + folder.file(host) + "': not a regular file");
         }
+    }
+}
+
+// A statement that never ends (a recursive view through a link) stops when
+// its progress callback says so, or throws; the database stays usable, and
+// a statement without a callback never calls the last one.
+TEST(EmbeddedProgress, TheCallbackStopsAStatementThatNeverEnds)
+{
+    qelvan::test::Folder folder;
+    writeDatabase(folder.file("host.db"), "CREATE TABLE DB_LINKS(DB_LINK TEXT, FILE_NAME TEXT);"
+                                          "INSERT INTO DB_LINKS VALUES('LNK1','link.db');");
+    writeDatabase(folder.file("link.db"), "CREATE VIEW ENDLESS AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL"
+                                          " SELECT I + 1 FROM N) SELECT I FROM N; CREATE TABLE T(V INTEGER);"
+                                          " INSERT INTO T VALUES(1);");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only host" : "writable host");
+        auto db = qelvan::openEmbeddedDatabase(folder.file("host.db"), readOnly);
+        auto& cancellable = dynamic_cast<qelvan::Cancellable&>(*db);
+        int calls = 0;
+        EXPECT_THROW(cancellable.executeWithProgress("SELECT COUNT(*) FROM NEW.ENDLESS@LNK1",
+                                                     [&] { return ++calls < 100; }),
+                     qelvan::StatementCancelled);
+        EXPECT_EQ(calls, 100);
+        try {
+            cancellable.executeWithProgress("SELECT MAX(I) FROM NEW.ENDLESS@LNK1",
+                                            [] () -> bool { throw std::runtime_error("from the callback"); });
+            ADD_FAILURE() << "ran";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "from the callback");
+        }
+        int goOn = 0;
+        const auto result = cancellable.executeWithProgress(
+            "SELECT COUNT(*) FROM (SELECT I FROM NEW.ENDLESS@LNK1 LIMIT 100000)", [&] { return ++goOn > 0; });
+        EXPECT_EQ(std::get<std::int64_t>(result.rows.at(0).at(0)), 100000);
+        EXPECT_GT(goOn, 0);
+        calls = 0;
+        EXPECT_EQ(single(*db, "SELECT COUNT(*) FROM (SELECT I FROM NEW.ENDLESS@LNK1 LIMIT 100000)"), 100000);
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 1);
+        EXPECT_EQ(calls, 0);
+    }
+    try {
+        throw qelvan::StatementCancelled();
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "查询已取消");
     }
 }
 
