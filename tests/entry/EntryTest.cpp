@@ -345,29 +345,58 @@ TEST_F(EntryTest, NestedCallIsRefusedAndTheRunningWindowCarriesOn)
 // ends, everything is released, and nothing is shown afterwards.
 TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
 {
+    enum class Open { Window, MessageBox, ProgressBox };
     struct Case {
         const char* name;
-        bool boxOpen;   // a real message box is open when the host window goes
+        Open open;   // what of ours is up when the host window goes
     };
-    const Case cases[] = {{"window running", false}, {"message box open", true}};
+    const Case cases[] = {
+        {"window running", Open::Window},
+        {"message box open", Open::MessageBox},
+        {"progress box of a query that never ends", Open::ProgressBox},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A database whose summary runs until it is stopped.
+        qelvan::SimpleSession slowSession;
+        auto slowDb = std::make_unique<qelvan::test::SlowDatabase>();
+        qelvan::test::SlowDatabase& slow = *slowDb;
+        slow.answer("SELECT SJZBDM", textRows({"SJZBDM"}, {{std::string("Z1")}}));
+        slow.answer("SELECT GSJC00", textRows({"GSJC00"}, {{std::string("甲")}}));
+        slow.answer("SELECT GSDM00,DBLINK", textRows({"GSDM00", "DBLINK"}, {{std::string("A1"), std::string("LNK1")}}));
+        slowSession.add("VUQ", std::move(slowDb));
+
         const WId bindingBefore = Application::instance().windowHandle();
         QPointer<QWidget> host = new QWidget;
         host->show();
         const CountedStringArray array(params("A1", "400", "700", "0", "0"));
         bool ran = false;
         bool exitNeeded = false;
+        bool progressShown = false;
+        QTimer deleteWhenProgressShows;
+        QObject::connect(&deleteWhenProgressShows, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("QueryProgressBox"))
+                return;
+            progressShown = true;
+            deleteWhenProgressShows.stop();
+            delete host.data();
+        });
         QTimer inside;
         inside.setSingleShot(true);
         QObject::connect(&inside, &QTimer::timeout, [&] {
             if (!Fm_Main)
                 return;
             ran = true;
-            QTimer::singleShot(20, [&] { delete host.data(); });
-            if (c.boxOpen) {
+            if (c.open == Open::ProgressBox)
+                deleteWhenProgressShows.start(5);
+            else
+                QTimer::singleShot(20, [&] { delete host.data(); });
+            if (c.open == Open::MessageBox) {
                 qelvan::app::setMessageHook({});
                 MsgInfo(QStringLiteral("宿主窗口关闭时打开的提示"));
+            } else if (c.open == Open::ProgressBox) {
+                Fm_Main->SB_locate->click();
             }
         });
         // Ends the window should the call outlive the host window; a fault must not hang.
@@ -375,6 +404,7 @@ TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
             exitNeeded = true;
+            slow.duration = std::chrono::milliseconds(0);
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w))
                     box->close();
@@ -383,7 +413,7 @@ TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
         });
         inside.start(0);
         watchdog.start(3000);
-        qelvan::entry::showdll(host->winId(), &session, array.data(), array.highIndex());
+        qelvan::entry::showdll(host->winId(), &slowSession, array.data(), array.highIndex());
         qelvan::app::setMessageHook([this](const qelvan::app::MessageRequest& r) { boxes.push_back(r); });
         EXPECT_TRUE(ran);
         EXPECT_FALSE(exitNeeded);
@@ -392,9 +422,10 @@ TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
         EXPECT_EQ(dm, nullptr);
         EXPECT_FALSE(anyWindowLeft());
         for (QWidget* w : QApplication::topLevelWidgets())
-            EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_EQ(Application::instance().windowHandle(), bindingBefore);
         EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(progressShown, c.open == Open::ProgressBox);
     }
     EXPECT_TRUE(call(CountedStringArray(params("A1", "400", "700", "0", "0"))));   // and the next call works
 }

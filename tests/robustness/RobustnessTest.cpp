@@ -13,9 +13,11 @@
 
 #include <qelvan/backends.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,12 +68,13 @@ protected:
              " ('135021000003', '空库部', 'Z''1', 'Z''1', 'EMPTY'),"
              " ('135021000004', '坏文件部', 'Z''1', 'Z''1', 'BADFILE'),"
              " ('135021000005', '文本数量部', 'Z''1', 'Z''1', 'TEXTNUM'),"
-             " ('135021000006', '缺文件部', 'Z''1', 'Z''1', 'GONE');"
+             " ('135021000006', '缺文件部', 'Z''1', 'Z''1', 'GONE'),"
+             " ('135021000007', '无尽视图部', 'Z''1', 'Z''1', 'ENDLESS');"
              "CREATE TABLE GSTJYGL1(SPDM00 VARCHAR(8), SPMC00 VARCHAR(30));"
              "INSERT INTO GSTJYGL1 VALUES ('11010101', '江州(硬)'), ('11010102', '江州(试销装)');"
              "CREATE TABLE DB_LINKS(DB_LINK VARCHAR(30), FILE_NAME VARCHAR(260));"
              "INSERT INTO DB_LINKS VALUES ('LNK1', 'lnk1.db'), ('EMPTY', 'empty.db'), ('BADFILE', 'bad.db'),"
-             " ('TEXTNUM', 'textnum.db'), ('GONE', 'gone.db');");
+             " ('TEXTNUM', 'textnum.db'), ('GONE', 'gone.db'), ('ENDLESS', 'endless.db');");
         const char* priceView =
             "CREATE TABLE XSVGJFP0(SPDM00 VARCHAR(8), SL0000 REAL, DJIA00 REAL, GSDW00 VARCHAR(12),"
             " YWRY00 VARCHAR(8), CKRQ00 VARCHAR(19));";
@@ -85,6 +88,11 @@ protected:
              "INSERT INTO XSVGJFP0 VALUES ('11010101', 'abc', 'x', '135021000005', '1000', '2024-03-15 10:00:00'),"
              " ('11010101', '12.5元', 100, '135021000005', '1000', '2024-03-15 11:00:00');");
         exec(path("empty.db"), "CREATE TABLE UNRELATED(X);");
+        // A sales view that never ends.
+        exec(path("endless.db"),
+             "CREATE VIEW XSVGJFP0 AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N)"
+             " SELECT '11010101' SPDM00, 1.0 SL0000, 100.0 DJIA00, '135021000007' GSDW00, '1000' YWRY00,"
+             " '2024-03-15 10:00:00' CKRQ00 FROM N;");
         writeBytes(path("bad.db"), QByteArray("this is not a database file, only text").repeated(200));
         session.add("VUQ", qelvan::openEmbeddedDatabase(path("vuq.db").toStdString(), true));
     }
@@ -147,7 +155,39 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
             }
         }
     }));
-    EXPECT_EQ(listed, 7);
+    EXPECT_EQ(listed, 8);
+}
+
+// A link view that never ends: after half a second the progress box, 取消
+// stops the statement, the summary is left closed, and the window goes on.
+TEST_F(OddCompanies, AQueryThatNeverEndsCanBeCancelled)
+{
+    PluginDriver driver;
+    bool boxCame = false;
+    ASSERT_TRUE(driver.call(session, parameters("13'5"), [&](TFm_Main& w, Tdm& data) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (boxCame || !box || box->objectName() != QLatin1String("QueryProgressBox"))
+                return;
+            boxCame = true;
+            if (auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancelButton")))
+                cancel->click();
+        });
+        poll.start(10);
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("无尽视图部")));
+        poll.stop();
+        ASSERT_EQ(driver.boxes.size(), 1u);
+        EXPECT_EQ(driver.boxes[0].text, QStringLiteral("查询已取消."));
+        EXPECT_FALSE(data.qry_xstgjfp1->active());
+        EXPECT_TRUE(w.isVisible());
+
+        driver.boxes.clear();
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("O'Neil营销部")));
+        EXPECT_TRUE(driver.boxes.empty());
+        EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 2);
+    }));
+    EXPECT_TRUE(boxCame);
 }
 
 TEST_F(OddCompanies, PrintAndExportFaultsAreReportedAndTheWindowStaysOpen)
