@@ -16,7 +16,9 @@ class QWidget;
 
 namespace qelvan::ui {
 
-/// Watches the statements of the window's queries. Once one has run for
+/// Watches the statements run while the window is open (it is the default
+/// watch of the database layer then: the Query button's, and those of the
+/// commands on the shown rows). Once one has run for
 /// `delay` (half a second), shows a small application-modal box over the
 /// window, "正在查询，请稍候……" with the time so far and a 取消 button (Esc
 /// and closing the box cancel as well), and handles the application's

@@ -96,7 +96,7 @@ private:
     std::unique_ptr<Ui::TFm_Main> ui;
     Tdm& m_dm;
     std::unique_ptr<qelvan::ui::SummaryDataLink> m_link;
-    /// The progress box a long statement of either query gets.
+    /// The progress box a long statement gets.
     std::unique_ptr<qelvan::ui::QueryProgress> m_progress;
     /// Set each time a summary query opens.
     std::optional<qelvan::ui::ShownSummary> m_shown;

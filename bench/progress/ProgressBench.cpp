@@ -9,6 +9,8 @@
 // with the median times, processor and wall clock. Also prints how often the
 // callback comes and what one call of the window's callback costs on its own.
 
+#include "SummaryTotals.h"
+
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
 #include "QueryProgress.h"
@@ -33,6 +35,7 @@
 
 using namespace qelvan;
 using namespace qelvan::demo;
+using qelvan::bench::median;
 
 namespace {
 
@@ -55,13 +58,6 @@ Timing measure(const std::function<void()>& work)
     work();
     return {threadMilliseconds() - cpu,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Counts the callbacks of a statement, and answers "go on".
@@ -165,7 +161,7 @@ int main(int argc, char** argv)
                 query.sql().append(sales::summaryStatement(summary.code, summary.link, range.start, end));
                 const auto open = [&](db::StatementWatch* watch) {
                     query.close();
-                    query.setWatch(watch);
+                    db::setDefaultWatch(watch);
                     query.open();
                 };
                 open(nullptr);   // warms the page cache
@@ -199,6 +195,7 @@ int main(int argc, char** argv)
                             estimate * 100, ratio < 1.02 ? "ok (< 1.02)" : "MISSED (>= 1.02)");
             }
         }
+        db::setDefaultWatch(nullptr);
         db::setDefaultSession(nullptr);
         std::printf("\n%s\n", met ? "target met: the callback costs under 2 %" : "TARGET MISSED");
         return met ? 0 : 1;

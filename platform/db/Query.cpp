@@ -53,7 +53,6 @@ struct Query::Impl {
     QString databaseName;
     QStringList sql;
     std::vector<FieldDef> defs;
-    StatementWatch* watch = nullptr;
 
     bool active = false;
     ResultSet result;
@@ -93,7 +92,6 @@ QString Query::databaseName() const { return d->databaseName; }
 QStringList& Query::sql() { return d->sql; }
 const QStringList& Query::sql() const { return d->sql; }
 void Query::addField(const FieldDef& def) { d->defs.push_back(def); }
-void Query::setWatch(StatementWatch* watch) { d->watch = watch; }
 const std::vector<FieldDef>& Query::fieldDefs() const { return d->defs; }
 
 void Query::open()
@@ -105,12 +103,13 @@ void Query::open()
         throw DatabaseError("No database session");
     Database& database = session->database(d->databaseName.toStdString());
     const std::string statement = d->sql.join(QLatin1Char('\n')).toStdString();
-    auto* cancellable = d->watch ? dynamic_cast<Cancellable*>(&database) : nullptr;
+    StatementWatch* const watched = defaultWatch();
+    auto* cancellable = watched ? dynamic_cast<Cancellable*>(&database) : nullptr;
     if (!cancellable) {
         adopt(database.execute(statement));
         return;
     }
-    StatementWatch& watch = *d->watch;
+    StatementWatch& watch = *watched;
     struct Finished {
         StatementWatch& watch;
         ~Finished() { watch.finished(); }

@@ -46,6 +46,13 @@ public:
     virtual void finished() noexcept = 0;
 };
 
+/// The watch of every statement a query runs (null: none), as the default
+/// session is the session of every query: the window sets it to its
+/// progress box for its life, so the statements of its commands are watched
+/// as well. Not owned.
+void setDefaultWatch(StatementWatch* watch);
+StatementWatch* defaultWatch();
+
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -59,15 +66,12 @@ public:
     QStringList& sql();
     const QStringList& sql() const;
 
-    /// The watch of the statements this query runs (null: none). Not owned.
-    void setWatch(StatementWatch* watch);
-
     /// Persistent fields; with none, every result column is exposed.
     void addField(const FieldDef& def);
     const std::vector<FieldDef>& fieldDefs() const;
 
-    /// Runs the statement through the default session and reads the result in
-    /// full, then moves to the first row. On any error the query stays closed
+    /// Runs the statement through the default session, watched by the
+    /// default watch, and reads the result in full, then moves to the first row. On any error the query stays closed
     /// and the DatabaseError propagates. Opening an open query is a no-op.
     void open();
     /// Closes the query, then opens it on rows worked out elsewhere (merged

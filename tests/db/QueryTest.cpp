@@ -27,7 +27,11 @@ protected:
         qelvan::db::setDefaultSession(&m_session);
         m_query.setDatabaseName("VUQ");
     }
-    void TearDown() override { qelvan::db::setDefaultSession(nullptr); }
+    void TearDown() override
+    {
+        qelvan::db::setDefaultWatch(nullptr);
+        qelvan::db::setDefaultSession(nullptr);
+    }
 
     void reopen(const QString& statement)
     {
@@ -213,7 +217,7 @@ TEST_F(QueryTest, SessionProblemsAreDatabaseErrors)
     EXPECT_EQ(openError("SELECT 1"), "No database session");
 }
 
-// The query's watch sees each statement start and end and may stop it: the
+// The default watch sees each statement start and end and may stop it: the
 // query then stays closed, as after any failed open. Databases that cannot
 // report progress run their statements unwatched.
 TEST_F(QueryTest, AWatchSeesTheStatementAndMayStopIt)
@@ -225,7 +229,7 @@ TEST_F(QueryTest, AWatchSeesTheStatementAndMayStopIt)
         bool proceed() override { return ++asked < stopAfter; }
         void finished() noexcept override { ++ends; }
     } watch;
-    m_query.setWatch(&watch);
+    qelvan::db::setDefaultWatch(&watch);
 
     reopen("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N LIMIT 200000) SELECT COUNT(*) C FROM N");
     EXPECT_EQ(m_query.asFloat("C"), 200000.0);
@@ -255,6 +259,7 @@ TEST_F(QueryTest, AWatchSeesTheStatementAndMayStopIt)
     EXPECT_TRUE(m_query.active());
     EXPECT_EQ(watch.starts, 2);
     qelvan::db::setDefaultSession(&m_session);
+    qelvan::db::setDefaultWatch(nullptr);
 }
 
 TEST(DataSource, FollowsItsQueryAndForgetsAFreedOne)

@@ -138,5 +138,33 @@ TEST_F(QueryProgressTest, AQuickQueryShowsNoBoxAndALongOneEndsWithIt)
     }
 }
 
+// The commands on the shown rows (sales lines, last year) run queries of
+// their own while the window is open: they get the box too.
+TEST_F(QueryProgressTest, QueriesOfTheWindowsCommandsAreWatchedToo)
+{
+    open();
+    db::Query lines;
+    lines.setDatabaseName(QStringLiteral("VUQ"));
+    lines.sql().append(QStringLiteral("SELECT * FROM NEW.XSVGJFP0@LNK1"));
+    bool came = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (came || !box || box->objectName() != QLatin1String("QueryProgressBox"))
+            return;
+        came = true;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &escape);
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, [&] { slow->duration = std::chrono::milliseconds(0); });
+    EXPECT_THROW(lines.open(), StatementCancelled);
+    EXPECT_TRUE(came);
+    EXPECT_FALSE(lines.active());
+
+    window.reset();   // and once the window is gone, nothing is watched
+    EXPECT_EQ(db::defaultWatch(), nullptr);
+}
+
 } // namespace
 } // namespace qelvan::test
