@@ -77,6 +77,7 @@ void QueryProgress::showBox()
         auto* box = new QDialog(&m_window, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
         box->setObjectName(QStringLiteral("QueryProgressBox"));
         box->setWindowTitle(QStringLiteral("系统提示"));
+        box->setAccessibleName(QStringLiteral("正在查询"));
         box->setWindowModality(Qt::ApplicationModal);
         box->setFont(m_window.font());
         auto* text = new QLabel(QStringLiteral("正在查询，请稍候……"), box);
@@ -86,6 +87,7 @@ void QueryProgress::showBox()
         busy->setTextVisible(false);
         auto* cancel = new QPushButton(QStringLiteral("取消"), box);
         cancel->setObjectName(QStringLiteral("cancelButton"));
+        cancel->setAccessibleName(QStringLiteral("取消查询"));
         cancel->setAutoDefault(false);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
