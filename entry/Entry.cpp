@@ -1,6 +1,7 @@
 #include "Entry.h"
 
 #include "Parameters.h"
+#include "WindowGeometry.h"
 
 #include "qelvan_dm.h"
 #include "qelvan_main.h"
@@ -9,6 +10,7 @@
 #include "app/ToolkitTranslation.h"
 #include "db/Query.h"
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -40,16 +42,35 @@ private:
     std::unique_ptr<T> m_object;
 };
 
+// One call at a time. A nested call (a host timer or a second menu click
+// during the modal run) or a concurrent one is refused before it touches
+// anything: the running call's parameters, session and window stay its own.
+std::atomic<bool> g_callRunning{false};
+
+class OneCallAtATime {
+public:
+    OneCallAtATime()
+    {
+        if (g_callRunning.exchange(true))
+            throw std::logic_error("showdll: a call is already running; calls cannot be nested or concurrent");
+    }
+    ~OneCallAtATime() { g_callRunning = false; }
+    OneCallAtATime(const OneCallAtATime&) = delete;
+    OneCallAtATime& operator=(const OneCallAtATime&) = delete;
+};
+
 } // namespace
 
 void showdll(WId hostWindow, Session* session, const char* const* params, std::int32_t highIndex)
 {
+    const OneCallAtATime running;
+    app::Application& application = app::Application::instance();
+    application.checkUiThread();
     if (!session)
         throw std::invalid_argument("showdll: the host session is null");
     // Step 1: our own copies of the host's strings, held for the call.
     const QStringList texts = readParameters(params, highIndex);
 
-    app::Application& application = app::Application::instance();
     application.ensureGuiApplication();
     // Step 2; restored last, after the window and the data module are gone.
     const app::WindowBinding binding(hostWindow);
@@ -59,13 +80,23 @@ void showdll(WId hostWindow, Session* session, const char* const* params, std::i
 
     db::setDefaultSession(session);
     const Published<Tdm> module(dm, std::make_unique<Tdm>());
-    const Published<TFm_Main> window(Fm_Main, std::make_unique<TFm_Main>(*module, application.hostWidget()));
+    // Not a child of the host's window: the host deleting its window must not
+    // delete ours under the running call (the binding closes ours instead).
+    const Published<TFm_Main> window(Fm_Main, std::make_unique<TFm_Main>(*module));
     application.adopt(&*window);
 
-    window->setClientHeight(parameterToInt(texts.at(8), "parameter 8, client height"));
-    window->setClientWidth(parameterToInt(texts.at(9), "parameter 9, client width"));
-    window->setTop(parameterToInt(texts.at(10), "parameter 10, top"));
-    window->setLeft(parameterToInt(texts.at(11), "parameter 11, left"));
+    // Step 7, fitted to a window the user can see and close (docs/robustness.md).
+    RequestedGeometry requested;
+    requested.height = parameterToInt(texts.at(8), "parameter 8, client height");
+    requested.width = parameterToInt(texts.at(9), "parameter 9, client width");
+    requested.top = parameterToInt(texts.at(10), "parameter 10, top");
+    requested.left = parameterToInt(texts.at(11), "parameter 11, left");
+    const QRect placed = fitWindow(requested, minimumClientSize,
+                                   availableScreenArea(QPoint(requested.left, requested.top)));
+    window->setClientHeight(placed.height());
+    window->setClientWidth(placed.width());
+    window->setTop(placed.top());
+    window->setLeft(placed.left());
 
     dll_params = texts;
 

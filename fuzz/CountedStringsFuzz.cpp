@@ -1,6 +1,7 @@
 // The host's parameter array: counted strings of any bytes (null elements,
 // embedded NULs, text that is not code page 936), any element count and any
-// geometry text. Reading must give twelve texts or a clean refusal; the
+// geometry text. Reading must give twelve texts or a clean refusal (refused
+// only when elements are missing or one of the twelve holds a NUL); the
 // decoder must turn any bytes into text, and text it decodes cleanly must
 // write back to code page 936.
 
@@ -25,11 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Exactly highIndex + 1 elements: the host's promise the reader relies on.
     qelvan::CountedStringArray array;
+    bool nulRead = false;   // a NUL in one of the elements that are read
     for (int i = 0; i <= highIndex; ++i) {
-        if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
+        if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
             array.appendNull();
-        else
-            array.appendCp936(in.ConsumeRandomLengthString(24));
+        } else {
+            const std::string bytes = in.ConsumeRandomLengthString(24);
+            nulRead = nulRead || (i < parameterCount && bytes.find('\0') != std::string::npos);
+            array.appendCp936(bytes);
+        }
     }
     const std::string rest = in.ConsumeRemainingBytesAsString();
 
@@ -44,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     } catch (const std::invalid_argument&) {
-        if (highIndex >= parameterCount - 1)
-            std::abort();   // enough elements are never refused
+        if (highIndex >= parameterCount - 1 && !nulRead)
+            std::abort();   // enough elements without NUL bytes are never refused
     }
 
     const QString decoded = decodeCp936(rest);

@@ -2,8 +2,8 @@
 // (OWNER.OBJECT@LINK). Any text must rewrite or be refused with a
 // DatabaseError; the links found must be plain, upper case and each named
 // once; a text without links must stay as it was. Rewritten statements then
-// run on a connection that holds a link catalog, so attaching and detaching
-// links on demand meets every sequence of names the fuzzer finds.
+// run on a connection that holds a link catalog, so attaching a statement's
+// links and detaching them after it meets every set of names the fuzzer finds.
 
 #include "db/LinkAttachments.h"
 #include "db/OracleDialect.h"
@@ -65,7 +65,6 @@ int budget(void* steps)
 struct Fixture {
     QTemporaryDir dir;
     sqlite3* db = nullptr;
-    std::unique_ptr<LinkAttachments> links;
 
     Fixture()
     {
@@ -95,13 +94,8 @@ struct Fixture {
         exec(db, "INSERT INTO DB_LINKS VALUES('BROKEN', 'missing.db'), ('SELF', 'vuq.db')");
         if (registerOracleFunctions(db) != 0)
             std::abort();
-        links = std::make_unique<LinkAttachments>(db);
     }
-    ~Fixture()
-    {
-        links.reset();
-        sqlite3_close_v2(db);
-    }
+    ~Fixture() { sqlite3_close_v2(db); }
 };
 
 Fixture& fixture()
@@ -113,8 +107,9 @@ Fixture& fixture()
 void run(const RemoteRewrite& r)
 {
     Fixture& f = fixture();
+    LinkAttachments links(f.db);
     try {
-        f.links->require(r.links);
+        links.require(r.links);
     } catch (const DatabaseError&) {
         return;
     }

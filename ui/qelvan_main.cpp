@@ -4,6 +4,7 @@
 #include "DatePicker.h"
 #include "DrillDown.h"
 #include "SummaryChart.h"
+#include "QueryProgress.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
 #include "YearComparison.h"
@@ -90,6 +91,9 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     yearComparison = new qelvan::ui::YearComparison(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1,
                                                     [this] { return shownSummary(); });
     chart = new qelvan::ui::SummaryChart(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1, [this] { return shownSummary(); });
+    // Every statement run while the window is open, its commands' included.
+    m_progress = std::make_unique<qelvan::ui::QueryProgress>(*this);
+    qelvan::db::setDefaultWatch(m_progress.get());
 
     using qelvan::app::guarded;
     connect(SB_locate, &QToolButton::clicked, this, [this] { guarded([this] { SB_locateClick(); }); });
@@ -99,6 +103,8 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
 
 TFm_Main::~TFm_Main()
 {
+    if (qelvan::db::defaultWatch() == m_progress.get())
+        qelvan::db::setDefaultWatch(nullptr);
     frReportYKDJ.removeDataLink(frDBDataSet1);
 }
 

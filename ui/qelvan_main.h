@@ -28,6 +28,7 @@ class TFm_Main;
 namespace qelvan::ui {
 class DatePicker;
 class DrillDown;
+class QueryProgress;
 class SummaryChart;
 class SummaryCommands;
 class SummaryGrid;
@@ -95,6 +96,8 @@ private:
     std::unique_ptr<Ui::TFm_Main> ui;
     Tdm& m_dm;
     std::unique_ptr<qelvan::ui::SummaryDataLink> m_link;
+    /// The progress box a long statement gets.
+    std::unique_ptr<qelvan::ui::QueryProgress> m_progress;
     /// Set each time a summary query opens.
     std::optional<qelvan::ui::ShownSummary> m_shown;
 };

@@ -12,9 +12,12 @@ namespace qelvan {
 /// statements use: TRUNC(date), TO_DATE(text, 'YYYY-MM-DD'), and remote
 /// objects written SCHEMA.OBJECT@LINK, resolved through the link catalog
 /// table DB_LINKS(DB_LINK, FILE_NAME) kept in this database (a relative
-/// FILE_NAME is taken from this database's folder; link databases are opened
-/// read-only). `readOnly` opens the file itself read-only as well.
-/// Throws DatabaseError when the file cannot be opened.
+/// FILE_NAME is taken from this database's folder). Each statement reads the
+/// catalog and opens its links' files as they are then, read-only, for that
+/// statement alone. `readOnly` opens the file itself read-only as well, and
+/// afresh for each statement. Only regular files are opened, and no file is
+/// left behind (see docs/embedding.md for WAL-mode files).
+/// Throws DatabaseError when the file cannot be opened or is not a regular file.
 QELVAN_EXPORT std::unique_ptr<Database> openEmbeddedDatabase(const std::string& path, bool readOnly = false);
 
 /// Wraps an already open Qt SQL connection (QSqlDatabase::database(connectionName)),

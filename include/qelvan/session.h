@@ -10,6 +10,7 @@
 #include <qelvan/export.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,37 @@ public:
     /// Runs one statement (UTF-8 text) and returns its whole result.
     /// Throws DatabaseError carrying the database's message on any failure.
     virtual ResultSet execute(std::string_view statement) = 0;
+};
+
+/// Called again and again on the calling thread while a statement runs (see
+/// Cancellable): true to go on, false to stop the statement.
+using ProgressCallback = std::function<bool()>;
+
+/// The failure of a statement that its progress callback stopped. what() is
+/// "查询已取消" (the query was cancelled).
+class QELVAN_EXPORT StatementCancelled : public DatabaseError {
+public:
+    StatementCancelled();
+    ~StatementCancelled() override;
+};
+
+/// A second, optional interface of a Database: statements that report
+/// progress while they run and can be stopped, so the plug-in can keep its
+/// window responsive and offer to cancel a long query without a thread of
+/// its own. The plug-in looks for it with dynamic_cast; a Database without
+/// it runs every statement to its end, as before. It adds nothing to
+/// Database itself: existing implementations compile and work unchanged.
+class QELVAN_EXPORT Cancellable {
+public:
+    virtual ~Cancellable();
+    /// Runs `statement` as Database::execute does, and while it runs calls
+    /// `progress` on the calling thread, often enough that the window stays
+    /// responsive (every few milliseconds of work; how often exactly is the
+    /// backend's matter, and it may not be called at all for a short
+    /// statement). When `progress` returns false the statement is stopped
+    /// and StatementCancelled is thrown; an exception thrown by `progress`
+    /// stops the statement too and is passed on. The database stays usable.
+    virtual ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) = 0;
 };
 
 /// Maps database names such as "VUQ" to open databases owned by the host.

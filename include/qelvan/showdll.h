@@ -24,7 +24,10 @@ extern "C" {
 /// - `reserved1`, `reserved2`: accepted and ignored; pass null.
 /// - `hostWindow`: the native id of the host's main window (QWidget::winId()
 ///   in a Qt host, the window system's id otherwise; 0 for none). Everything
-///   the plug-in shows is owned by that window for the length of the call.
+///   the plug-in shows is owned by that window for the length of the call:
+///   it stays above it, but is not its child. Should a Qt host delete that
+///   window during the call, the plug-in's windows close, nothing more is
+///   shown, and the call returns once everything it made is released.
 ///   In a Qt widget application the plug-in uses the host's QApplication;
 ///   a host without one gets a QApplication created on the first call and
 ///   kept until the process ends; the library then stays loaded.
@@ -35,20 +38,35 @@ extern "C" {
 ///   to build one) and its number of elements minus one. Elements 0 to 11
 ///   are read: 0 the signed-in company's code, 1 to 7 carried, 8 the
 ///   window's client height, 9 its width, 10 its top and 11 its left edge in
-///   screen pixels, as decimal integers. Further elements are not read. The
-///   host's strings are neither changed nor released.
+///   screen pixels, as decimal integers. Each holds at most 65,536 bytes and
+///   no NUL byte, and ends in a NUL at its length. Further elements are not
+///   read. The host's strings are neither changed nor released. The window
+///   keeps the geometry where it can, but is at least 200 by 120 pixels and
+///   lies wholly inside the available area of the screen at its top-left
+///   corner (docs/robustness.md).
+///
+/// Threads: call it from the thread that runs the user interface. In a Qt
+/// host that is the thread of its QApplication; in a host without Qt, the
+/// thread of the first call, which creates the application, for the rest of
+/// the process. Calls must not be nested or concurrent.
 ///
 /// Errors: nothing is thrown once the window is running: the database is
 /// first read when the window shows, and the window reports database errors
 /// in its own error boxes. Before that, these reach the caller as exceptions
 /// derived from std::exception, after everything this call created has been
 /// released and the window binding restored:
+/// - std::logic_error (itself, not a subclass): a call from another thread,
+///   or while a call is running (a nested call from a host timer, say). It
+///   is refused before anything is created or changed: the running call, its
+///   window and the parameter block carry on untouched.
 /// - std::invalid_argument: `params` is null, has fewer than twelve elements,
-///   or `hostSession` is null (checked before anything is created); or a
-///   geometry parameter is not a decimal integer (the parameter block of the
-///   previous call is then kept).
+///   an element's length is negative or above 65,536 bytes, an element holds
+///   a NUL byte or does not end in one at its length, or `hostSession` is
+///   null (checked before anything is created); or a geometry parameter is
+///   not a decimal integer (the parameter block of the previous call is then
+///   kept).
 /// - std::runtime_error: the window or its application could not be created.
-/// Calls must not be nested or concurrent.
+/// No error text contains a NUL byte.
 QELVAN_EXPORT void QELVAN_CALL showdll(void* reserved1, std::uintptr_t hostWindow, qelvan::Session* hostSession,
                                        void* reserved2, const char* const* params, std::int32_t highIndex);
 

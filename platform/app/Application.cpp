@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -27,9 +31,39 @@ void pinThisModule()
 
 struct Application::Impl {
     WId handle = 0;
-    QWidget* widget = nullptr;
-    QWindow* window = nullptr;               // host's own window, not owned
+    QPointer<QWidget> widget;                // the host's; may be deleted by the host at any time
+    QPointer<QWindow> window;                // host's own window, not owned
     std::unique_ptr<QWindow> foreignWindow;  // wrapper around a non-Qt window
+    QMetaObject::Connection hostWatch;
+    bool hostLost = false;
+    mutable std::vector<QPointer<QWidget>> adopted;
+
+    // The host deleted its window: end every modal run of ours, so each
+    // returns and the call unwinds to its cleanup.
+    void closeOurWindows()
+    {
+        hostLost = true;
+        const auto ours = [this](QWidget* w) {
+            for (; w; w = w->parentWidget())
+                if (std::find(adopted.begin(), adopted.end(), w) != adopted.end())
+                    return true;
+            return false;
+        };
+        std::vector<QPointer<QWidget>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && ours(w))
+                open.emplace_back(w);
+        // Hiding a dialog ends its exec() (a message box's, the preview's,
+        // the window's); the loops return as the stack unwinds.
+        for (const QPointer<QWidget>& w : open)
+            if (w)
+                w->hide();
+    }
+
+    void watch(QObject* host)
+    {
+        hostWatch = QObject::connect(host, &QObject::destroyed, [this] { closeOurWindows(); });
+    }
 };
 
 Application::Application() : d(std::make_unique<Impl>()) {}
@@ -43,6 +77,15 @@ Application& Application::instance()
 {
     static Application app;
     return app;
+}
+
+void Application::checkUiThread() const
+{
+    const QCoreApplication* core = QCoreApplication::instance();
+    if (core && QThread::currentThread() != core->thread())
+        throw std::logic_error("showdll: called from a thread that does not run the user interface; call it from the "
+                               "thread of the host's Qt application (or, in a host without Qt, the thread of the "
+                               "first call, which created the plug-in's application)");
 }
 
 void Application::ensureGuiApplication()
@@ -71,6 +114,9 @@ WId Application::windowHandle() const
 
 void Application::setWindowHandle(WId id)
 {
+    QObject::disconnect(d->hostWatch);
+    d->hostLost = false;
+    d->adopted.clear();
     d->foreignWindow.reset();
     d->widget = nullptr;
     d->window = nullptr;
@@ -81,11 +127,13 @@ void Application::setWindowHandle(WId id)
         d->widget = QWidget::find(id);
     if (d->widget) {
         d->window = d->widget->windowHandle();
+        d->watch(d->widget);
         return;
     }
     for (QWindow* w : QGuiApplication::allWindows()) {
         if (w->handle() && w->winId() == id) {
             d->window = w;
+            d->watch(w);
             return;
         }
     }
@@ -105,22 +153,22 @@ QWindow* Application::hostWindow() const
     return d->window;
 }
 
+bool Application::hostWindowLost() const
+{
+    return d->hostLost;
+}
+
 void Application::adopt(QWidget* window) const
 {
-    if (!window || !window->isWindow())
+    if (!window || !window->isWindow() || !d->window)
         return;
-    if (d->widget) {
-        if (window->parentWidget() != d->widget) {
-            const Qt::WindowFlags flags = window->windowFlags();
-            window->setParent(d->widget, flags);
-        }
-        return;
-    }
-    if (d->window) {
-        window->winId();   // creates the native window so it can be made transient
-        if (QWindow* handle = window->windowHandle())
-            handle->setTransientParent(d->window);
-    }
+    d->adopted.erase(std::remove_if(d->adopted.begin(), d->adopted.end(),
+                                    [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                     d->adopted.end());
+    d->adopted.emplace_back(window);
+    window->winId();   // creates the native window so it can be made transient
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(d->window);
 }
 
 QString titleFromExecutable(const QString& path)

@@ -22,6 +22,13 @@ public:
     /// host runs a Qt application that cannot show widgets.
     void ensureGuiApplication();
 
+    /// Throws std::logic_error unless the calling thread runs the user
+    /// interface: the thread of the process's Qt application (a Qt host's
+    /// own, or the one ensureGuiApplication created on the thread of the
+    /// first call). Before any application exists every thread passes; the
+    /// first to create it becomes the user interface's for good.
+    void checkUiThread() const;
+
     /// The native id of the host window the plug-in is bound to; 0 when unbound.
     WId windowHandle() const;
     /// Rebinds to `id` (0 unbinds). A Qt host's widget with that id becomes
@@ -29,15 +36,23 @@ public:
     /// windowing system allows it.
     void setWindowHandle(WId id);
 
+    /// True once the bound host widget has been deleted (the host closed its
+    /// main window during the call); false again after the next binding.
+    /// Every adopted window, and every window that belongs to one, has then
+    /// been hidden, which ends their modal runs, and no message box is shown.
+    bool hostWindowLost() const;
+
     /// The bound host window as a widget of this process, or null (no
     /// binding, or a host that is not a Qt widget application).
     QWidget* hostWidget() const;
     /// The bound host window as a QWindow (host's own or foreign), or null.
     QWindow* hostWindow() const;
 
-    /// Makes the top-level `window` owned by the bound host window: it stays
-    /// above it, minimises with it and has no taskbar entry of its own.
-    /// Keeps the window's flags. Does nothing when unbound.
+    /// Makes the parentless top-level `window` owned by the bound host
+    /// window: it stays above it, minimises with it and has no taskbar entry
+    /// of its own. It is made the host's transient, not its child, so the
+    /// host deleting its window never deletes ours under a running modal
+    /// loop. Keeps the window's flags. Does nothing when unbound.
     void adopt(QWidget* window) const;
 
     /// The application title: the host executable's file name up to its

@@ -35,6 +35,10 @@ void setMessageHook(MessageHook h)
 
 void showMessage(const MessageRequest& request)
 {
+    // The call is ending with the host's window gone: a box now would hold
+    // up the return with nothing left to own it.
+    if (Application::instance().hostWindowLost())
+        return;
     if (hook()) {
         hook()(request);
         return;

@@ -1,12 +1,17 @@
 #include "db/EmbeddedDatabase.h"
 
 #include "db/AsciiText.h"
+#include "db/DatabaseFile.h"
+#include "db/LinkAttachments.h"
 #include "db/OracleDialect.h"
 #include "db/RemoteObjects.h"
+#include "db/SqliteProgress.h"
 
 #include <qelvan/backends.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace qelvan::db {
 
@@ -65,12 +70,90 @@ bool onlyTrailingNoise(const char* p, const char* end)
     return true;
 }
 
+// The engine's names of remote objects ("@LNK1.XSVXSFP0", as SQLite writes
+// them in its messages) and how the statement wrote each.
+struct WrittenName {
+    std::string engine;
+    std::string written;
+    std::string link;
+};
+
+bool isNamePart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
+           || c == '#' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// An error of a statement that reads links, in the user's terms: each remote
+// object as the statement wrote it, and the link and file it was read from.
+std::string explainFailure(std::string message, std::vector<WrittenName> names, const LinkAttachments& links)
+{
+    // Longest first, so "@L.T" cannot replace the start of "@L.TX".
+    std::sort(names.begin(), names.end(),
+              [](const WrittenName& a, const WrittenName& b) { return a.engine.size() > b.engine.size(); });
+    std::string link;
+    for (const WrittenName& name : names) {
+        for (auto at = message.find(name.engine); at != std::string::npos; at = message.find(name.engine, at)) {
+            const auto after = at + name.engine.size();
+            if (after < message.size() && isNamePart(message[after])) {
+                at = after;
+                continue;
+            }
+            message.replace(at, name.engine.size(), name.written);
+            at += name.written.size();
+            if (link.empty())
+                link = name.link;
+        }
+    }
+    if (link.empty())
+        return message;
+    return "数据库链接“" + link + "”（" + links.fileOf(link) + "）出错：" + message;
+}
+
+} // namespace
+
+namespace {
+
+// ":memory:", "" (a temporary database) and "file:" URIs are SQLite's own
+// names, not paths: they are opened as they are, once.
+bool isPlainFile(const std::string& path)
+{
+    return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0;
+}
+
 } // namespace
 
 EmbeddedDatabase::EmbeddedDatabase(const std::string& path, bool readOnly)
+    : m_path(isPlainFile(path) ? std::filesystem::absolute(std::filesystem::u8path(path)).lexically_normal().u8string()
+                               : path),
+      m_readOnly(readOnly),
+      m_reopen(readOnly && isPlainFile(path))
 {
-    m_connection = openConnection(path, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX);
-    sqlite3* raw = m_connection.get();
+    ConnectionHandle first = open();
+    if (!m_reopen)
+        m_connection = std::move(first);
+}
+
+EmbeddedDatabase::~EmbeddedDatabase() = default;
+
+ConnectionHandle EmbeddedDatabase::open() const
+{
+    DatabaseFile file;
+    file.kind = FileKind::Regular;
+    if (isPlainFile(m_path)) {
+        file = inspectDatabaseFile(m_path);
+        if (file.kind == FileKind::NotRegular)
+            throw DatabaseError("Cannot open database '" + m_path + "': not a regular file");
+    }
+    const std::string name = m_readOnly && isPlainFile(m_path) ? readOnlyUri(m_path, file) : m_path;
+    const int flags = (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
+    ConnectionHandle connection(opened);
+    if (rc != SQLITE_OK)
+        throw DatabaseError("Cannot open database '" + m_path + "': "
+                            + (opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc)));
+    sqlite3* raw = connection.get();
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, 2000);
     if (const int frc = registerOracleFunctions(raw))
@@ -80,29 +163,55 @@ EmbeddedDatabase::EmbeddedDatabase(const std::string& path, bool readOnly)
         StatementHandle probe = prepare(raw, "SELECT 1 FROM main.sqlite_master LIMIT 1");
         run(raw, probe.get());
     } catch (const DatabaseError& e) {
-        throw DatabaseError("Cannot open database '" + path + "': " + e.what());
+        throw DatabaseError("Cannot open database '" + m_path + "': " + e.what());
     }
-    m_links = std::make_unique<LinkAttachments>(raw);
+    return connection;
 }
-
-EmbeddedDatabase::~EmbeddedDatabase() = default;
 
 ResultSet EmbeddedDatabase::execute(std::string_view statement)
 {
-    sqlite3* db = m_connection.get();
+    return runStatement(statement, nullptr);
+}
+
+ResultSet EmbeddedDatabase::executeWithProgress(std::string_view statement, const ProgressCallback& progress)
+{
+    return runStatement(statement, &progress);
+}
+
+ResultSet EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCallback* progress)
+{
+    ConnectionHandle fresh;
+    if (m_reopen)
+        fresh = open();
+    sqlite3* db = m_reopen ? fresh.get() : m_connection.get();
+
+    // Declared before the statement, so the statement is finalized before
+    // its links are detached.
+    LinkAttachments links(db);
+    std::vector<WrittenName> names;
     std::string rewritten;
     std::string_view sql = statement;
     if (std::memchr(statement.data(), '@', statement.size())) {
-        RemoteRewrite r = rewriteRemoteObjects(statement);
+        RemoteRewrite r = rewriteRemoteObjects(statement, [&](const RemoteName& name) {
+            names.push_back({linkSchemaName(name.upperLink) + "." + std::string(name.object), std::string(name.written),
+                             name.upperLink});
+            return attachedObjectName(name);
+        });
         if (!r.links.empty()) {
-            m_links->require(r.links);
+            links.require(r.links);
             rewritten = std::move(r.statement);
             sql = rewritten;
         }
     }
+    const auto fail = [&](const char* message) { return DatabaseError(explainFailure(message, names, links)); };
 
     const char* tail = nullptr;
-    StatementHandle owner = prepare(db, sql, &tail);
+    StatementHandle owner;
+    try {
+        owner = prepare(db, sql, &tail);
+    } catch (const DatabaseError& e) {
+        throw fail(e.what());
+    }
     sqlite3_stmt* stmt = owner.get();
     if (!stmt)
         throw DatabaseError("No statement to run");
@@ -120,6 +229,7 @@ ResultSet EmbeddedDatabase::execute(std::string_view statement)
         needValueTypes = needValueTypes || column.type == ColumnType::Unknown;
     }
 
+    const SqliteProgress watch(db, progress);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<Cell>& row = result.rows.emplace_back();
@@ -148,8 +258,10 @@ ResultSet EmbeddedDatabase::execute(std::string_view statement)
             }
         }
     }
-    if (rc != SQLITE_DONE)
-        throw DatabaseError(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) {
+        watch.throwIfStopped();
+        throw fail(sqlite3_errmsg(db));
+    }
 
     if (needValueTypes) {
         for (int i = 0; i < count; ++i) {

@@ -1,88 +1,73 @@
 #include "db/LinkAttachments.h"
 
+#include "db/DatabaseFile.h"
 #include "db/RemoteObjects.h"
 #include "db/SqliteHandle.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace qelvan::db {
 
 namespace {
 
-// SQLite reads '%', '?' and '#' in a file: URI as syntax.
-std::string readOnlyUri(const std::filesystem::path& file)
+std::string quoted(const std::string& link)
 {
-    std::string path = file.generic_string();
-    if (path.empty() || path.front() != '/')
-        path.insert(path.begin(), '/');
-    std::string uri = "file://";
-    for (char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
-            static const char hex[] = "0123456789ABCDEF";
-            uri += '%';
-            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-            uri += hex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            uri += c;
-        }
-    }
-    return uri + "?mode=ro";
+    return "“" + link + "”";
+}
+
+DatabaseError notADatabase(const std::string& link, const std::string& file, const char* reason)
+{
+    return DatabaseError("数据库链接" + quoted(link) + "的文件 " + file + " 不是数据库：" + reason);
 }
 
 } // namespace
 
 LinkAttachments::LinkAttachments(sqlite3* connection) : m_db(connection) {}
 
+LinkAttachments::~LinkAttachments()
+{
+    for (auto it = m_attached.rbegin(); it != m_attached.rend(); ++it)
+        detach(it->first);
+}
+
 void LinkAttachments::require(const std::vector<std::string>& links)
 {
     const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
     if (int(links.size()) > limit)
-        throw DatabaseError("The statement uses " + std::to_string(links.size())
-                            + " database links; at most " + std::to_string(limit)
-                            + " can be open at once");
-
-    for (const std::string& link : links) {
-        auto it = std::find(m_attached.begin(), m_attached.end(), link);
-        if (it != m_attached.end()) {
-            m_attached.splice(m_attached.begin(), m_attached, it);
-            continue;
-        }
-        while (int(m_attached.size()) >= limit) {
-            auto victim = std::find_if(m_attached.rbegin(), m_attached.rend(), [&](const std::string& l) {
-                return std::find(links.begin(), links.end(), l) == links.end();
-            });
-            detach(*victim);   // one exists: fewer links are needed than can be attached
-            m_attached.erase(std::next(victim).base());
-        }
-        attach(link);
-        m_attached.push_front(link);
-    }
+        throw DatabaseError("语句用到 " + std::to_string(links.size()) + " 个数据库链接，最多只能同时打开 "
+                            + std::to_string(limit) + " 个");
+    for (const std::string& link : links)
+        if (fileOf(link).empty())
+            attach(link);
 }
 
 std::string LinkAttachments::fileOf(const std::string& link) const
+{
+    for (const auto& [attached, file] : m_attached)
+        if (attached == link)
+            return file;
+    return {};
+}
+
+std::string LinkAttachments::resolve(const std::string& link) const
 {
     StatementHandle stmt;
     try {
         stmt = prepare(m_db, "SELECT FILE_NAME FROM main.DB_LINKS WHERE UPPER(TRIM(DB_LINK))=?1 LIMIT 1");
     } catch (const DatabaseError& e) {
-        throw DatabaseError("Database link '" + link + "' cannot be resolved: " + e.what());
+        throw DatabaseError("无法解析数据库链接" + quoted(link) + "：" + e.what());
     }
     sqlite3_bind_text(stmt.get(), 1, link.data(), int(link.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_DONE)
-        throw DatabaseError("Unknown database link '" + link + "'");
+        throw DatabaseError("数据库链接" + quoted(link) + "不存在：DB_LINKS 中没有这个链接");
     if (rc != SQLITE_ROW)
-        throw DatabaseError("Database link '" + link + "' cannot be resolved: " + sqlite3_errmsg(m_db));
+        throw DatabaseError("无法解析数据库链接" + quoted(link) + "：" + sqlite3_errmsg(m_db));
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
     if (!text || !*text)
-        throw DatabaseError("Database link '" + link + "' has no file name");
-    return text;
-}
+        throw DatabaseError("数据库链接" + quoted(link) + "没有文件名（DB_LINKS 的 FILE_NAME 为空）");
 
-void LinkAttachments::attach(const std::string& link)
-{
-    std::filesystem::path file = std::filesystem::u8path(fileOf(link));
+    std::filesystem::path file = std::filesystem::u8path(text);
     if (file.is_relative()) {
         const char* host = sqlite3_db_filename(m_db, "main");
         const std::filesystem::path folder = (host && *host)
@@ -90,33 +75,51 @@ void LinkAttachments::attach(const std::string& link)
             : std::filesystem::current_path();
         file = folder / file;
     }
-    const std::string uri = readOnlyUri(file.lexically_normal());
-    const std::string sql = "ATTACH DATABASE ?1 AS \"" + linkSchemaName(link) + "\"";
+    return file.lexically_normal().u8string();
+}
+
+void LinkAttachments::attach(const std::string& link)
+{
+    const std::string file = resolve(link);
+    const DatabaseFile kind = inspectDatabaseFile(file);
+    const std::string cannotOpen = "无法打开数据库链接" + quoted(link) + "的文件 " + file + "：";
+    if (kind.kind == FileKind::NotRegular)
+        throw DatabaseError(cannotOpen + "不是普通文件");
+    if (kind.kind == FileKind::Missing)
+        throw DatabaseError(cannotOpen + missingReason(kind));
+
+    const std::string uri = readOnlyUri(file, kind);
+    const std::string schema = linkSchemaName(link);
     try {
-        StatementHandle stmt = prepare(m_db, sql);
+        StatementHandle stmt = prepare(m_db, "ATTACH DATABASE ?1 AS \"" + schema + "\"");
         sqlite3_bind_text(stmt.get(), 1, uri.data(), int(uri.size()), SQLITE_STATIC);
         run(m_db, stmt.get());
     } catch (const DatabaseError& e) {
-        throw DatabaseError("Database link '" + link + "' (" + file.u8string() + "): " + e.what());
+        if (sqlite3_errcode(m_db) == SQLITE_NOTADB)
+            throw notADatabase(link, file, e.what());
+        throw DatabaseError(cannotOpen + e.what());
     }
+    m_attached.emplace_back(link, file);
     // SQLite opens the file lazily; read its schema now so that a file that is
-    // no database fails here, naming the link, and does not stay attached.
+    // no database fails here, naming the link.
     try {
-        StatementHandle probe = prepare(m_db, "SELECT 1 FROM \"" + linkSchemaName(link) + "\".sqlite_master LIMIT 1");
+        StatementHandle probe = prepare(m_db, "SELECT 1 FROM \"" + schema + "\".sqlite_master LIMIT 1");
         run(m_db, probe.get());
     } catch (const DatabaseError& e) {
-        try {
-            detach(link);
-        } catch (const DatabaseError&) {
-        }
-        throw DatabaseError("Database link '" + link + "' (" + file.u8string() + "): " + e.what());
+        detach(link);
+        m_attached.pop_back();
+        throw notADatabase(link, file, e.what());
     }
 }
 
-void LinkAttachments::detach(const std::string& link)
+void LinkAttachments::detach(const std::string& link) noexcept
 {
-    StatementHandle stmt = prepare(m_db, "DETACH DATABASE \"" + linkSchemaName(link) + "\"");
-    run(m_db, stmt.get());
+    try {
+        StatementHandle stmt = prepare(m_db, "DETACH DATABASE \"" + linkSchemaName(link) + "\"");
+        run(m_db, stmt.get());
+    } catch (const DatabaseError&) {
+        // Only a statement still running on the link keeps it; none does here.
+    }
 }
 
 } // namespace qelvan::db

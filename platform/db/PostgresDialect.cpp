@@ -3,6 +3,7 @@
 #include "db/AsciiText.h"
 #include <qelvan/session.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qelvan::db {
@@ -108,16 +109,43 @@ PostgresRewrite rewriteForPostgres(std::string_view statement)
         std::pair<std::string, std::string> schema(
             name.upperLink, postgresForeignSchema(name.qualifiers.empty() ? std::string_view() : name.qualifiers.front(),
                                                   name.upperLink));
+        PostgresName named{schema.second + "." + foldedName(name.object), std::string(name.written), name.upperLink};
         bool known = false;
         for (const auto& s : result.schemas)
             known = known || s == schema;
         if (!known)
             result.schemas.push_back(std::move(schema));
+        result.names.push_back(std::move(named));
         return text;
     });
     result.statement = std::move(r.statement);
     result.links = std::move(r.links);
     return result;
+}
+
+std::string namesAsWritten(std::string message, const PostgresRewrite& rewrite, std::string* link)
+{
+    std::vector<PostgresName> names = rewrite.names;
+    // Longest first, so "s.t" cannot replace the start of "s.tx".
+    std::stable_sort(names.begin(), names.end(),
+                     [](const PostgresName& a, const PostgresName& b) { return a.engine.size() > b.engine.size(); });
+    bool renamed = false;
+    for (const PostgresName& name : names) {
+        for (auto at = message.find(name.engine); at != std::string::npos; at = message.find(name.engine, at)) {
+            const auto after = at + name.engine.size();
+            const char next = after < message.size() ? message[after] : ' ';
+            if ((next >= 'a' && next <= 'z') || (next >= '0' && next <= '9') || next == '_' || next == '$') {
+                at = after;
+                continue;
+            }
+            message.replace(at, name.engine.size(), name.written);
+            at += name.written.size();
+            if (link && !renamed)
+                *link = name.link;
+            renamed = true;
+        }
+    }
+    return message;
 }
 
 std::optional<std::string> searchPathWithOrafce(std::string_view current)

@@ -30,11 +30,22 @@ std::string postgresForeignSchema(std::string_view qualifier, std::string_view l
 /// qualifier (DATABASE.SCHEMA.OBJECT@LINK has no place on PostgreSQL).
 std::string postgresRemoteName(const RemoteName& name);
 
+/// A remote object as PostgreSQL names it in its messages (the local schema
+/// and the folded object, "new@lnk1.xsvxsfp0") and as the statement wrote it
+/// ("NEW.XSVXSFP0@LNK1"), with its link.
+struct PostgresName {
+    std::string engine;
+    std::string written;
+    std::string link;
+};
+
 struct PostgresRewrite {
     std::string statement;
     std::vector<std::string> links;   ///< upper case, each once, in order of use
     /// Each link with each local schema it is read through (unquoted), in order of use.
     std::vector<std::pair<std::string, std::string>> schemas;
+    /// Every remote object, in order of use.
+    std::vector<PostgresName> names;
 };
 
 /// The statement with every remote object renamed; nothing else changes.
@@ -43,6 +54,11 @@ PostgresRewrite rewriteForPostgres(std::string_view statement);
 /// `text` between `quote` characters, inner ones doubled: '…' for a
 /// literal, "…" for an identifier.
 std::string quotedSql(std::string_view text, char quote);
+
+/// `message` with every remote object of `rewrite` named as the statement
+/// wrote it, not as PostgreSQL reads it. `link` (optional) receives the link
+/// of the first object renamed, or stays as it is when none was.
+std::string namesAsWritten(std::string message, const PostgresRewrite& rewrite, std::string* link = nullptr);
 
 /// `identifier` between double quotes, inner quotes doubled.
 inline std::string quotePostgresIdentifier(std::string_view identifier) { return quotedSql(identifier, '"'); }

@@ -48,8 +48,11 @@ bool mentions(const std::string& message, const std::string& quotedName)
 
 } // namespace
 
-std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverMessage, const PostgresRewrite& rewrite)
+std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverWords, const PostgresRewrite& rewrite)
 {
+    // The server's words, with the remote objects as the statement wrote them.
+    std::string named;
+    const std::string serverMessage = namesAsWritten(serverWords, rewrite, &named);
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT 1"))) {
         // A failed transaction of the host's refuses every statement, but the
@@ -67,7 +70,7 @@ std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverMe
             return serverMessage;
         if (options->empty())
             return "数据库链接“" + link + "”不存在：数据库中没有名为 " + server + " 的外部服务器";
-        if (mentions(serverMessage, server) && serverMessage.find("connect") != std::string::npos)
+        if (mentions(serverWords, server) && serverWords.find("connect") != std::string::npos)
             return "无法连接数据库链接“" + link + "”的服务器（" + options->front() + "）：" + serverMessage;
     }
     for (const auto& [link, schema] : rewrite.schemas) {
@@ -76,9 +79,11 @@ std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverMe
             return "数据库链接“" + link + "”的远程模式没有导入：数据库中没有模式 " + quotePostgresIdentifier(schema);
     }
     for (const std::string& link : rewrite.links) {
-        if (mentions(serverMessage, postgresServerName(link)))
+        if (mentions(serverWords, postgresServerName(link)))
             return "数据库链接“" + link + "”出错：" + serverMessage;
     }
+    if (!named.empty())
+        return "数据库链接“" + named + "”出错：" + serverMessage;
     return serverMessage;
 }
 

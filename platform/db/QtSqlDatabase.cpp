@@ -6,6 +6,7 @@
 
 #include "db/PostgresDialect.h"
 #include "db/PostgresFailure.h"
+#include "db/SqliteProgress.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -91,27 +92,51 @@ Cell cellOf(const QVariant& value)
     }
 }
 
-class QtSqlDatabase final : public Database {
+// The connection's SQLite handle when the driver is Qt's SQLite driver, or
+// null. On Debian that driver links the system's SQLite, the library the
+// embedded backend uses, so the handle takes its progress handler.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Other drivers block inside exec() until the server has the first rows,
+// with no callback; progress is asked between fetched rows only.
+constexpr int kRowsBetweenProgress = 256;
+
+class QtSqlDatabase final : public Database, public Cancellable {
 public:
     explicit QtSqlDatabase(QString connectionName) : m_name(std::move(connectionName)) { connection(); }
 
-    ResultSet execute(std::string_view statement) override
+    ResultSet execute(std::string_view statement) override { return runStatement(statement, nullptr); }
+
+    ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) override
+    {
+        return runStatement(statement, &progress);
+    }
+
+private:
+    ResultSet runStatement(std::string_view statement, const ProgressCallback* progress)
     {
         QSqlDatabase db = connection();
         if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
-            return run(db, statement);
+            return run(db, statement, progress);
 
         const db::PostgresRewrite rewrite = db::rewriteForPostgres(statement);
         try {
             if (db::callsOracleDateFunctions(rewrite.statement))
                 useOrafce(db);
-            return run(db, rewrite.statement);
+            return run(db, rewrite.statement, progress);
+        } catch (const StatementCancelled&) {
+            throw;
         } catch (const DatabaseError& e) {
             throw DatabaseError(db::explainPostgresFailure(db, e.what(), rewrite));
         }
     }
 
-private:
     // orafce's TRUNC and TO_DATE must come before PostgreSQL's own. Checked
     // before each statement that calls them, since the host may have reopened
     // its connection since the last one; set only when the session's path
@@ -126,14 +151,20 @@ private:
             run(db, "SET search_path TO " + *next);
     }
 
-    static ResultSet run(QSqlDatabase& db, std::string_view statement)
+    static ResultSet run(QSqlDatabase& db, std::string_view statement, const ProgressCallback* progress = nullptr)
     {
+        sqlite3* lite = progress ? sqliteHandle(db) : nullptr;
+        const db::SqliteProgress watch(lite, lite ? progress : nullptr);
+        const bool betweenRows = progress && *progress && !lite;
+
         QSqlQuery query(db);
         query.setForwardOnly(true);
         // Decimal columns would otherwise arrive as text.
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.exec(QString::fromUtf8(statement.data(), qsizetype(statement.size()))))
+        if (!query.exec(QString::fromUtf8(statement.data(), qsizetype(statement.size())))) {
+            watch.throwIfStopped();
             throw DatabaseError(errorText(query.lastError()));
+        }
 
         ResultSet result;
         const QSqlRecord record = query.record();
@@ -145,9 +176,13 @@ private:
             row.reserve(size_t(count));
             for (int i = 0; i < count; ++i)
                 row.push_back(cellOf(query.value(i)));
+            if (betweenRows && result.rows.size() % kRowsBetweenProgress == 0 && !(*progress)())
+                throw StatementCancelled();
         }
-        if (query.lastError().isValid())
+        if (query.lastError().isValid()) {
+            watch.throwIfStopped();
             throw DatabaseError(errorText(query.lastError()));
+        }
 
         for (int i = 0; i < count; ++i) {
             Column& column = result.columns[size_t(i)];

@@ -102,7 +102,25 @@ void Query::open()
     if (!session)
         throw DatabaseError("No database session");
     Database& database = session->database(d->databaseName.toStdString());
-    adopt(database.execute(d->sql.join(QLatin1Char('\n')).toStdString()));
+    const std::string statement = d->sql.join(QLatin1Char('\n')).toStdString();
+    StatementWatch* const watched = defaultWatch();
+    auto* cancellable = watched ? dynamic_cast<Cancellable*>(&database) : nullptr;
+    if (!cancellable) {
+        adopt(database.execute(statement));
+        return;
+    }
+    StatementWatch& watch = *watched;
+    struct Finished {
+        StatementWatch& watch;
+        ~Finished() { watch.finished(); }
+    };
+    watch.started();
+    ResultSet result;
+    {
+        const Finished finished{watch};
+        result = cancellable->executeWithProgress(statement, [&watch] { return watch.proceed(); });
+    }
+    adopt(std::move(result));
 }
 
 void Query::openResult(ResultSet result)

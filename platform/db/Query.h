@@ -32,6 +32,27 @@ struct FieldDef {
     int size = 0;            ///< declared text length; not checked on open
 };
 
+/// Watches the statements of a query while they run: told when one starts
+/// and when it has ended (however it ended), and asked again and again in
+/// between, on the same thread, whether to go on. Only databases that report
+/// progress (qelvan::Cancellable) are watched.
+class StatementWatch {
+public:
+    virtual ~StatementWatch() = default;
+    virtual void started() = 0;
+    /// False stops the statement: the query's open() then fails with
+    /// StatementCancelled and the query stays closed.
+    virtual bool proceed() = 0;
+    virtual void finished() noexcept = 0;
+};
+
+/// The watch of every statement a query runs (null: none), as the default
+/// session is the session of every query: the window sets it to its
+/// progress box for its life, so the statements of its commands are watched
+/// as well. Not owned.
+void setDefaultWatch(StatementWatch* watch);
+StatementWatch* defaultWatch();
+
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +70,8 @@ public:
     void addField(const FieldDef& def);
     const std::vector<FieldDef>& fieldDefs() const;
 
-    /// Runs the statement through the default session and reads the result in
-    /// full, then moves to the first row. On any error the query stays closed
+    /// Runs the statement through the default session, watched by the
+    /// default watch, and reads the result in full, then moves to the first row. On any error the query stays closed
     /// and the DatabaseError propagates. Opening an open query is a no-op.
     void open();
     /// Closes the query, then opens it on rows worked out elsewhere (merged

@@ -140,6 +140,7 @@ RemoteRewrite rewriteRemoteObjects(std::string_view sql, const RemoteNamer& name
             for (size_t t = start; t + 1 < tokens.size(); t += 2)
                 remote.qualifiers.push_back(sql.substr(tokens[t].begin, tokens[t].end - tokens[t].begin));
             remote.object = sql.substr(object.begin, object.end - object.begin);
+            remote.written = sql.substr(tokens[start].begin, end - tokens[start].begin);
             if (std::find(result.links.begin(), result.links.end(), remote.upperLink) == result.links.end())
                 result.links.push_back(remote.upperLink);
 

@@ -20,6 +20,7 @@ struct RemoteName {
     std::vector<std::string_view> qualifiers;   ///< the parts before OBJECT, as written ("NEW", "\"New\"")
     std::string_view object;                    ///< as written
     std::string upperLink;                      ///< the link, upper case
+    std::string_view written;                   ///< the whole name as written: "NEW.XSVXSFP0@LNK1"
 };
 
 /// What a remote object becomes in the rewritten statement.

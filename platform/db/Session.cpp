@@ -31,6 +31,9 @@ int ResultSet::columnIndex(std::string_view name) const
 }
 
 DatabaseError::~DatabaseError() = default;
+StatementCancelled::StatementCancelled() : DatabaseError("查询已取消") {}
+StatementCancelled::~StatementCancelled() = default;
+Cancellable::~Cancellable() = default;
 Database::~Database() = default;
 Session::~Session() = default;
 

@@ -40,9 +40,11 @@ public:
     void removeDataLink(DataLink* link);
 
     /// Loads a template file. Returns false only when the file does not
-    /// exist. A file that exists but cannot be read is reported in the
-    /// engine's message box, returns true, and leaves the report without a
-    /// layout, so preparing it gives no page.
+    /// exist. A file that exists but cannot be read (among them anything
+    /// but a regular file, and a file over maxTemplateBytes, which are
+    /// refused before a byte is read) is reported in the engine's message
+    /// box, returns true, and leaves the report without a layout, so
+    /// preparing it gives no page.
     bool loadFromFile(const QString& path);
     /// Replaces the layout directly (tests, generated reports).
     void setLayout(ReportTemplate layout);

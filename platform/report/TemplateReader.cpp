@@ -9,8 +9,14 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qelvan::report {
 
@@ -395,13 +401,48 @@ ReportTemplate parseTemplate(const QString& text)
     return Parser().run(text);
 }
 
+namespace {
+
+// The file's bytes, if it is a regular file of at most maxTemplateBytes. The
+// file is opened without blocking and looked at before anything is read: a
+// FIFO would wait in open() for a writer, and a device such as /dev/zero
+// would be read until memory runs out.
+QByteArray readTemplateBytes(const QString& path, const QString& name)
+{
+    const auto fail = [&](const QString& reason) {
+        return ReportError(QStringLiteral("无法读取报表文件 %1：%2").arg(name, reason));
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw fail(file.errorString());
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw fail(QStringLiteral("不是普通文件"));
+    const auto tooLarge = [&](qint64 size) {
+        return fail(QStringLiteral("文件太大（%1 字节），报表文件最大 4 MiB").arg(size));
+    };
+    if (status.st_size > maxTemplateBytes)
+        throw tooLarge(status.st_size);
+    // A file that grows while it is read is cut at the limit and refused.
+    const QByteArray bytes = file.read(maxTemplateBytes + 1);
+    if (bytes.size() > maxTemplateBytes)
+        throw tooLarge(bytes.size());
+    if (file.error() != QFileDevice::NoError)
+        throw fail(file.errorString());
+    return bytes;
+}
+
+} // namespace
+
 ReportTemplate readTemplateFile(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("无法读取报表文件 %1：%2").arg(name, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readTemplateBytes(path, name);
     // Stateless, so a file cut inside a character is an error rather than a
     // character silently kept back for input that never comes.
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

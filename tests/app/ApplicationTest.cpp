@@ -3,6 +3,9 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -114,10 +117,12 @@ TEST_F(Binding, BoxesWithoutOwnerBelongToTheHostWindow)
     host.show();
     const WindowBinding binding(host.winId());
 
+    QWindow* ownerOfBox = nullptr;
     QWidget* parentOfBox = reinterpret_cast<QWidget*>(1);
     bool wasWindow = false;
     QTimer::singleShot(0, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
+            ownerOfBox = box->windowHandle()->transientParent();
             parentOfBox = box->parentWidget();
             wasWindow = box->isWindow();
             box->close();
@@ -125,7 +130,8 @@ TEST_F(Binding, BoxesWithoutOwnerBelongToTheHostWindow)
     });
     showMessage({nullptr, QStringLiteral("系统提示"), QStringLiteral("text"), MessageIcon::Information});
 
-    EXPECT_EQ(parentOfBox, &host);
+    EXPECT_EQ(ownerOfBox, host.windowHandle());
+    EXPECT_EQ(parentOfBox, nullptr);   // not the host's child: the host may delete its window at any time
     EXPECT_TRUE(wasWindow);
 }
 
@@ -135,9 +141,46 @@ TEST_F(Binding, AdoptedWindowsStayTopLevelOverTheHost)
     const WindowBinding binding(host.winId());
     QWidget window(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
     Application::instance().adopt(&window);
-    EXPECT_EQ(window.parentWidget(), &host);
+    window.show();
+    EXPECT_EQ(window.windowHandle()->transientParent(), host.windowHandle());
+    EXPECT_EQ(window.parentWidget(), nullptr);
     EXPECT_TRUE(window.isWindow());
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+}
+
+// The host deletes its window while one of ours runs modally: our windows
+// (and the windows they own) are hidden, which ends their modal runs, no box
+// is shown any more, and nothing of ours is deleted by the host.
+TEST_F(Binding, HostDeletingItsWindowEndsOurModalRuns)
+{
+    QPointer<QWidget> host = new QWidget;
+    host->show();
+    CapturedBoxes boxes;
+    {
+        const WindowBinding binding(host->winId());
+        QDialog window;
+        Application::instance().adopt(&window);
+        QDialog owned(&window);   // a dialog of our window's, as a file dialog would be
+        bool ownedWasOpen = false;
+        QTimer::singleShot(0, [&] {
+            owned.open();
+            ownedWasOpen = owned.isVisible();
+            delete host.data();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &window, &QDialog::reject);
+        watchdog.start(3000);
+        window.exec();
+        EXPECT_TRUE(watchdog.isActive());
+        EXPECT_TRUE(ownedWasOpen);
+        EXPECT_FALSE(owned.isVisible());
+        EXPECT_TRUE(Application::instance().hostWindowLost());
+        showMessage({nullptr, QStringLiteral("系统提示"), QStringLiteral("too late"), MessageIcon::Information});
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    EXPECT_TRUE(host.isNull());
+    EXPECT_FALSE(Application::instance().hostWindowLost());
 }
 
 } // namespace

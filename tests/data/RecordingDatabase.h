@@ -5,9 +5,11 @@
 
 #include <qelvan/session.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -52,6 +54,31 @@ private:
         std::variant<ResultSet, std::string> answer;
     };
     std::vector<Rule> m_rules;
+};
+
+/// A recording database that reports progress, as the bundled backends do:
+/// statements containing `slowFragment` run for `duration` (for ever while
+/// it is negative), asking their progress callback about every millisecond,
+/// then answer as RecordingDatabase does.
+class SlowDatabase : public RecordingDatabase, public Cancellable {
+public:
+    std::string slowFragment = "@";
+    std::chrono::milliseconds duration{-1};
+    int progressCalls = 0;
+
+    ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) override
+    {
+        if (statement.find(slowFragment) != std::string_view::npos) {
+            const auto start = std::chrono::steady_clock::now();
+            while (duration.count() < 0 || std::chrono::steady_clock::now() - start < duration) {
+                ++progressCalls;
+                if (!progress())
+                    throw StatementCancelled();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return execute(statement);
+    }
 };
 
 /// A result with text columns only.

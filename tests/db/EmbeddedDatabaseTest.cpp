@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,18 +76,26 @@ TEST_F(Links, ResolveThroughTheCatalogRelativeToTheHostFolder)
     EXPECT_EQ(single(*db, "SELECT A.V*10+B.V FROM NEW.T@lnk1 A, T@Lnk2 B"), 12);
 }
 
-TEST_F(Links, FailuresNameTheLink)
+// Failures name the link and its file, and an object as the statement
+// writes it, never the name the engine reads it under.
+TEST_F(Links, FailuresNameTheLinkItsFileAndTheObjectAsWritten)
 {
     auto db = qelvan::openEmbeddedDatabase(m_folder.file("host.db"), true);
-    EXPECT_EQ(errorOf(*db, "SELECT V FROM NEW.T@LNK9"), "Unknown database link 'LNK9'");
-    const std::pair<const char*, const char*> cases[] = {
-        {"SELECT V FROM NEW.T@GONE", "Database link 'GONE' ("},
-        {"SELECT V FROM NEW.T@JUNK", "Database link 'JUNK' ("},
-        {"SELECT V FROM NEW.NOPE@LNK1", "no such table: @LNK1.NOPE"},
+    const std::string one = m_folder.file("sales/one.db");
+    const std::pair<const char*, std::string> cases[] = {
+        {"SELECT V FROM NEW.T@LNK9", "数据库链接“LNK9”不存在：DB_LINKS 中没有这个链接"},
+        {"SELECT V FROM NEW.T@GONE",
+         "无法打开数据库链接“GONE”的文件 " + m_folder.file("missing.db") + "：文件不存在"},
+        {"SELECT V FROM NEW.T@JUNK",
+         "数据库链接“JUNK”的文件 " + m_folder.file("junk.db") + " 不是数据库：file is not a database"},
+        {"SELECT V FROM NEW.NOPE@LNK1", "数据库链接“LNK1”（" + one + "）出错：no such table: NEW.NOPE@LNK1"},
+        {"SELECT A.V FROM new.t@Lnk1 A, X.NOPE@lnk1 B",
+         "数据库链接“LNK1”（" + one + "）出错：no such table: X.NOPE@lnk1"},
+        {"SELECT NOPE FROM NEW.T@LNK1", "no such column: NOPE"},
     };
-    for (const auto& [statement, start] : cases) {
+    for (const auto& [statement, message] : cases) {
         SCOPED_TRACE(statement);
-        EXPECT_EQ(errorOf(*db, statement).rfind(start, 0), 0u) << errorOf(*db, statement);
+        EXPECT_EQ(errorOf(*db, statement), message);
     }
     // The failures leave the connection usable.
     EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 1);
@@ -92,8 +105,29 @@ TEST_F(Links, HostWithoutCatalogReportsTheLink)
 {
     writeDatabase(m_folder.file("bare.db"), "CREATE TABLE X(A);");
     auto db = qelvan::openEmbeddedDatabase(m_folder.file("bare.db"), true);
-    EXPECT_EQ(errorOf(*db, "SELECT * FROM T@LNK1"),
-              "Database link 'LNK1' cannot be resolved: no such table: main.DB_LINKS");
+    EXPECT_EQ(errorOf(*db, "SELECT * FROM T@LNK1"), "无法解析数据库链接“LNK1”：no such table: main.DB_LINKS");
+}
+
+// The nightly copy of a company's database replaces the link's file between
+// two statements, and another program re-points the catalog: the next
+// statement reads the new file through the new catalog.
+TEST_F(Links, EachStatementReadsTheCurrentFileAndCatalog)
+{
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only host" : "writable host");
+        writeDatabase(m_folder.file("sales/one.db"), "DELETE FROM T; INSERT INTO T VALUES(4088);");
+        writeDatabase(m_folder.file("host.db"), "UPDATE DB_LINKS SET FILE_NAME='sales/one.db' WHERE DB_LINK='Lnk1';");
+        auto db = qelvan::openEmbeddedDatabase(m_folder.file("host.db"), readOnly);
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 4088);
+
+        writeDatabase(m_folder.file("sales/copy.db"), "CREATE TABLE T(V INTEGER); INSERT INTO T VALUES(4088000);");
+        ASSERT_EQ(std::rename(m_folder.file("sales/copy.db").c_str(), m_folder.file("sales/one.db").c_str()), 0);
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 4088000);
+
+        writeDatabase(m_folder.file("host.db"),
+                      "UPDATE DB_LINKS SET FILE_NAME='" + m_other.file("two.db") + "' WHERE DB_LINK='Lnk1';");
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 2);
+    }
 }
 
 TEST_F(Links, AreReadOnlyAndSoIsAReadOnlyHost)
@@ -140,9 +174,124 @@ TEST(EmbeddedLinks, AnyNumberOfLinksBeyondTheAttachLimit)
     std::string tooMany = "SELECT 1 FROM " + link(0);
     for (int i = 1; i <= limit; ++i)
         tooMany += ", " + link(i) + " X" + std::to_string(i);
-    EXPECT_EQ(errorOf(*db, tooMany), "The statement uses " + std::to_string(limit + 1)
-                                         + " database links; at most " + std::to_string(limit)
-                                         + " can be open at once");
+    EXPECT_EQ(errorOf(*db, tooMany), "语句用到 " + std::to_string(limit + 1) + " 个数据库链接，最多只能同时打开 "
+                                         + std::to_string(limit) + " 个");
+}
+
+// Host and link databases in WAL mode: nothing is left in their folder that
+// was not there, whether the host opened its database read-only or not and
+// whether or not a writer has them open, and what a writer has only in its
+// log is read.
+TEST(EmbeddedFiles, WalDatabasesLeaveNoFileBehind)
+{
+    qelvan::test::Folder folder;
+    writeDatabase(folder.file("host.db"), "PRAGMA journal_mode=WAL; CREATE TABLE DB_LINKS(DB_LINK TEXT, FILE_NAME TEXT);"
+                                          "INSERT INTO DB_LINKS VALUES('LNK1','link.db'); CREATE TABLE H(V INTEGER);"
+                                          "INSERT INTO H VALUES(7);");
+    writeDatabase(folder.file("link.db"), "PRAGMA journal_mode=WAL; CREATE TABLE T(V INTEGER); INSERT INTO T VALUES(1);");
+    const QDir dir(QString::fromStdString(folder.path()));
+    const QStringList before = dir.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(before, QStringList({"host.db", "link.db"}));
+
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only host" : "writable host");
+        {
+            auto db = qelvan::openEmbeddedDatabase(folder.file("host.db"), readOnly);
+            EXPECT_EQ(single(*db, "SELECT V FROM H"), 7);
+            EXPECT_EQ(single(*db, "SELECT COUNT(*) FROM NEW.T@LNK1"), 1);
+        }
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    // A writer keeps the link open with a row only in its log.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("link.db").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint=0; INSERT INTO T VALUES(2);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        auto db = qelvan::openEmbeddedDatabase(folder.file("host.db"), true);
+        EXPECT_EQ(single(*db, "SELECT COUNT(*) FROM NEW.T@LNK1"), 2);
+    }
+    sqlite3_close(writer);
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// A FIFO, a device or a folder where a database file should be is refused at
+// once, naming the file, instead of hanging in open() or reading forever.
+TEST(EmbeddedFiles, OnlyRegularFilesAreOpened)
+{
+    qelvan::test::Folder folder;
+    ASSERT_EQ(mkfifo(folder.file("pipe.db").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", folder.file("zero.db").c_str()), 0);
+    ASSERT_TRUE(QDir(QString::fromStdString(folder.path())).mkdir("dir.db"));
+    writeDatabase(folder.file("host.db"), "CREATE TABLE DB_LINKS(DB_LINK TEXT, FILE_NAME TEXT);"
+                                          "INSERT INTO DB_LINKS VALUES('PIPE','pipe.db'), ('ZERO','zero.db'),"
+                                          " ('DIR','dir.db'), ('NULLDEV','/dev/null');");
+    auto db = qelvan::openEmbeddedDatabase(folder.file("host.db"), true);
+    const std::pair<const char*, std::string> links[] = {
+        {"PIPE", folder.file("pipe.db")},
+        {"ZERO", folder.file("zero.db")},
+        {"DIR", folder.file("dir.db")},
+        {"NULLDEV", "/dev/null"},
+    };
+    for (const auto& [link, file] : links) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(errorOf(*db, std::string("SELECT * FROM NEW.T@") + link),
+                  "无法打开数据库链接“" + std::string(link) + "”的文件 " + file + "：不是普通文件");
+    }
+    for (const char* host : {"pipe.db", "zero.db", "dir.db"}) {
+        SCOPED_TRACE(host);
+        try {
+            qelvan::openEmbeddedDatabase(folder.file(host), true);
+            ADD_FAILURE() << "opened";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open database '" + folder.file(host) + "': not a regular file");
+        }
+    }
+}
+
+// A statement that never ends (a recursive view through a link) stops when
+// its progress callback says so, or throws; the database stays usable, and
+// a statement without a callback never calls the last one.
+TEST(EmbeddedProgress, TheCallbackStopsAStatementThatNeverEnds)
+{
+    qelvan::test::Folder folder;
+    writeDatabase(folder.file("host.db"), "CREATE TABLE DB_LINKS(DB_LINK TEXT, FILE_NAME TEXT);"
+                                          "INSERT INTO DB_LINKS VALUES('LNK1','link.db');");
+    writeDatabase(folder.file("link.db"), "CREATE VIEW ENDLESS AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL"
+                                          " SELECT I + 1 FROM N) SELECT I FROM N; CREATE TABLE T(V INTEGER);"
+                                          " INSERT INTO T VALUES(1);");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only host" : "writable host");
+        auto db = qelvan::openEmbeddedDatabase(folder.file("host.db"), readOnly);
+        auto& cancellable = dynamic_cast<qelvan::Cancellable&>(*db);
+        int calls = 0;
+        EXPECT_THROW(cancellable.executeWithProgress("SELECT COUNT(*) FROM NEW.ENDLESS@LNK1",
+                                                     [&] { return ++calls < 100; }),
+                     qelvan::StatementCancelled);
+        EXPECT_EQ(calls, 100);
+        try {
+            cancellable.executeWithProgress("SELECT MAX(I) FROM NEW.ENDLESS@LNK1",
+                                            [] () -> bool { throw std::runtime_error("from the callback"); });
+            ADD_FAILURE() << "ran";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "from the callback");
+        }
+        int goOn = 0;
+        const auto result = cancellable.executeWithProgress(
+            "SELECT COUNT(*) FROM (SELECT I FROM NEW.ENDLESS@LNK1 LIMIT 100000)", [&] { return ++goOn > 0; });
+        EXPECT_EQ(std::get<std::int64_t>(result.rows.at(0).at(0)), 100000);
+        EXPECT_GT(goOn, 0);
+        calls = 0;
+        EXPECT_EQ(single(*db, "SELECT COUNT(*) FROM (SELECT I FROM NEW.ENDLESS@LNK1 LIMIT 100000)"), 100000);
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 1);
+        EXPECT_EQ(calls, 0);
+    }
+    try {
+        throw qelvan::StatementCancelled();
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "查询已取消");
+    }
 }
 
 TEST(EmbeddedDatabase, ColumnTypesComeFromDeclarationsElseFromValues)

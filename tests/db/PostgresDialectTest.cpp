@@ -34,6 +34,21 @@ TEST(PostgresDialect, RemoteObjectsReadTheImportedForeignSchemas)
     EXPECT_THROW(rewriteForPostgres("SELECT * FROM NEW.T@L1.X"), qelvan::DatabaseError);
 }
 
+TEST(PostgresDialect, MessagesNameRemoteObjectsAsWritten)
+{
+    const PostgresRewrite r =
+        rewriteForPostgres("SELECT * FROM NEW.XSVGJFP0@LNK1 A, new.xsvgjfp0x@Lnk2 B, \"Sales\".\"T\"@L3 C");
+    std::string link;
+    EXPECT_EQ(namesAsWritten("ERROR:  relation \"new@lnk2.xsvgjfp0x\" does not exist", r, &link),
+              "ERROR:  relation \"new.xsvgjfp0x@Lnk2\" does not exist");
+    EXPECT_EQ(link, "LNK2");
+    EXPECT_EQ(namesAsWritten("relation \"new@lnk1.xsvgjfp0\" and Sales@l3.T", r),
+              "relation \"NEW.XSVGJFP0@LNK1\" and \"Sales\".\"T\"@L3");
+    link.clear();
+    EXPECT_EQ(namesAsWritten("column a.x does not exist", r, &link), "column a.x does not exist");
+    EXPECT_EQ(link, "");
+}
+
 TEST(PostgresDialect, SearchPathPutsOrafceBeforePostgresOwnFunctions)
 {
     const std::pair<const char*, std::optional<std::string>> cases[] = {

@@ -60,4 +60,22 @@ TEST_F(QtSqlBackend, ErrorsCarryTheDriverTextAndTheConnectionStaysOpen)
     EXPECT_THROW(qelvan::wrapQtSqlConnection("no-such-connection"), DatabaseError);
 }
 
+// Through Qt's SQLite driver the statement is stopped inside SQLite, as in
+// the embedded backend; the connection stays the host's and open.
+TEST_F(QtSqlBackend, TheProgressCallbackStopsAStatementOnTheSqliteDriver)
+{
+    auto db = qelvan::wrapQtSqlConnection(kName);
+    auto& cancellable = dynamic_cast<qelvan::Cancellable&>(*db);
+    int calls = 0;
+    EXPECT_THROW(cancellable.executeWithProgress(
+                     "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) FROM N",
+                     [&] { return ++calls < 50; }),
+                 qelvan::StatementCancelled);
+    EXPECT_EQ(calls, 50);
+    EXPECT_EQ(cancellable.executeWithProgress("SELECT COUNT(*) FROM S", [] { return true; }).rows.size(), 1u);
+    EXPECT_EQ(db->execute("SELECT COUNT(*) FROM S").rows.at(0).at(0), Cell(std::int64_t(2)));
+    EXPECT_EQ(calls, 50);
+    EXPECT_TRUE(QSqlDatabase::database(kName, false).isOpen());
+}
+
 } // namespace

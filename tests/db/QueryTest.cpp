@@ -27,7 +27,11 @@ protected:
         qelvan::db::setDefaultSession(&m_session);
         m_query.setDatabaseName("VUQ");
     }
-    void TearDown() override { qelvan::db::setDefaultSession(nullptr); }
+    void TearDown() override
+    {
+        qelvan::db::setDefaultWatch(nullptr);
+        qelvan::db::setDefaultSession(nullptr);
+    }
 
     void reopen(const QString& statement)
     {
@@ -211,6 +215,51 @@ TEST_F(QueryTest, SessionProblemsAreDatabaseErrors)
     m_query.close();
     qelvan::db::setDefaultSession(nullptr);
     EXPECT_EQ(openError("SELECT 1"), "No database session");
+}
+
+// The default watch sees each statement start and end and may stop it: the
+// query then stays closed, as after any failed open. Databases that cannot
+// report progress run their statements unwatched.
+TEST_F(QueryTest, AWatchSeesTheStatementAndMayStopIt)
+{
+    struct Watch : qelvan::db::StatementWatch {
+        int starts = 0, asked = 0, ends = 0;
+        int stopAfter = 1000000;
+        void started() override { ++starts; }
+        bool proceed() override { return ++asked < stopAfter; }
+        void finished() noexcept override { ++ends; }
+    } watch;
+    qelvan::db::setDefaultWatch(&watch);
+
+    reopen("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N LIMIT 200000) SELECT COUNT(*) C FROM N");
+    EXPECT_EQ(m_query.asFloat("C"), 200000.0);
+    EXPECT_EQ(watch.starts, 1);
+    EXPECT_EQ(watch.ends, 1);
+    EXPECT_GT(watch.asked, 0);
+
+    watch.stopAfter = watch.asked + 3;
+    try {
+        reopen("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT COUNT(*) C FROM N");
+        ADD_FAILURE() << "opened";
+    } catch (const qelvan::StatementCancelled& e) {
+        EXPECT_STREQ(e.what(), "查询已取消");
+    }
+    EXPECT_FALSE(m_query.active());
+    EXPECT_EQ(m_query.recordCount(), 0);
+    EXPECT_EQ(watch.starts, 2);
+    EXPECT_EQ(watch.ends, 2);
+
+    struct Plain : qelvan::Database {
+        qelvan::ResultSet execute(std::string_view) override { return {}; }
+    };
+    qelvan::SimpleSession plain;
+    plain.add("VUQ", std::make_unique<Plain>());
+    qelvan::db::setDefaultSession(&plain);
+    reopen("SELECT 1");
+    EXPECT_TRUE(m_query.active());
+    EXPECT_EQ(watch.starts, 2);
+    qelvan::db::setDefaultSession(&m_session);
+    qelvan::db::setDefaultWatch(nullptr);
 }
 
 TEST(DataSource, FollowsItsQueryAndForgetsAFreedOne)

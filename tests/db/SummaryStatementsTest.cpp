@@ -174,7 +174,7 @@ TEST_F(SummaryStatements, FailuresLeaveTheSummaryClosed)
 {
     openQuery(m_summary, summary("135021020000", "LNK1", kDay, kDay));
     const std::pair<std::string, std::string> cases[] = {
-        {summary("135021020000", "LNK7", kDay, kDay), "Unknown database link 'LNK7'"},
+        {summary("135021020000", "LNK7", kDay, kDay), "数据库链接“LNK7”不存在：DB_LINKS 中没有这个链接"},
         {replaced(summary("135021020000", "LNK1", kDay, kDay), "2004-05-12", "2004-13-12"),
          "TO_DATE: cannot read '2004-13-12' with format 'YYYY-MM-DD': month must be between 1 and 12"},
         {"SELECT SPDM00,SL0000,JE0000,SE0000,SL0000 DJIA00,SPDM00 SPMC00 FROM NEW.XSVXSFP0@LNK1",

@@ -2,6 +2,7 @@
 
 #include "Entry.h"
 #include "Parameters.h"
+#include "WindowGeometry.h"
 
 #include "DatePicker.h"
 #include "qelvan_dm.h"
@@ -9,6 +10,8 @@
 
 #include "app/Application.h"
 #include "app/MessageBox.h"
+
+#include "CommonFunc.h"
 
 #include <qelvan/counted_string.h>
 
@@ -19,9 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 using qelvan::CountedStringArray;
 using qelvan::app::Application;
@@ -94,21 +104,71 @@ TEST_F(EntryTest, GeometryParametersPlaceTheClientArea)
     host.show();
     QRect geometry;
     bool frameless = false;
-    QWidget* owner = nullptr;
-    const bool shown = call(CountedStringArray(params("A1", "40", "100", "7", "9")),
+    QWindow* owner = nullptr;
+    const bool shown = call(CountedStringArray(params("A1", "300", "400", "7", "9")),
                           [&](TFm_Main& w) {
                               geometry = w.geometry();
                               frameless = w.windowFlags() & Qt::FramelessWindowHint;
-                              owner = w.parentWidget();
+                              owner = w.windowHandle()->transientParent();
                           },
                           host.winId());
     ASSERT_TRUE(shown);
-    EXPECT_EQ(geometry, QRect(9, 7, 100, 40));
+    EXPECT_EQ(geometry, QRect(9, 7, 400, 300));
     EXPECT_TRUE(frameless);
-    EXPECT_EQ(owner, &host);
+    EXPECT_EQ(owner, host.windowHandle());
     EXPECT_EQ(Fm_Main, nullptr);
     EXPECT_EQ(dm, nullptr);
     EXPECT_FALSE(anyWindowLeft());
+}
+
+// Whatever the geometry, the window is drawn, modal over the host, at least
+// the usable minimum and inside the screen's available area.
+TEST_F(EntryTest, GeometryIsClampedToAUsableWindowOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 780);
+    ASSERT_GE(screen.height(), 490);
+    const QSize minimum = qelvan::entry::minimumClientSize;
+    struct Case {
+        const char* height;
+        const char* width;
+        const char* top;
+        const char* left;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"300", "400", "7", "9", QRect(screen.left() + 9, screen.top() + 7, 400, 300)},
+        {"40", "100", "7", "9", QRect(screen.left() + 9, screen.top() + 7, minimum.width(), minimum.height())},
+        {"0", "0", "0", "0", QRect(screen.topLeft(), minimum)},
+        {"-0", "-2147483648", "10", "10", QRect(screen.topLeft() + QPoint(10, 10), minimum)},
+        {"-40", "-100", "-7", "-9", QRect(screen.topLeft(), minimum)},
+        {"2147483647", "2147483647", "-2147483648", "-2147483648", screen},
+        {"40000", "40000", "0", "0", screen},
+        {"490", "780", "2147483647", "2147483647",
+         QRect(screen.right() + 1 - 780, screen.bottom() + 1 - 490, 780, 490)},
+    };
+    QWidget host;
+    host.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.height) + " " + c.width + " " + c.top + " " + c.left);
+        QRect geometry;
+        bool exposed = false;
+        bool modal = false;
+        ASSERT_TRUE(call(CountedStringArray(params("A1", c.height, c.width, c.top, c.left)),
+                         [&](TFm_Main& w) {
+                             QElapsedTimer waited;
+                             waited.start();
+                             while (!w.windowHandle()->isExposed() && waited.elapsed() < 2000)
+                                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                             exposed = w.windowHandle()->isExposed();
+                             modal = QApplication::activeModalWidget() == &w;
+                             geometry = w.geometry();
+                         },
+                         host.winId()));
+        EXPECT_TRUE(exposed);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(geometry, c.expected);
+    }
 }
 
 TEST_F(EntryTest, BadGeometryReachesTheHostAfterCleanup)
@@ -208,6 +268,168 @@ TEST_F(EntryTest, BadArgumentsAreRejectedBeforeAnythingIsCreated)
     EXPECT_EQ(dll_params, before);
 }
 
+TEST_F(EntryTest, CallsFromAnotherThreadAreRefusedBeforeAnythingIsCreated)
+{
+    const CountedStringArray array(params("A1", "400", "700", "0", "0"));
+    const QStringList before = dll_params;
+    std::string refused;
+    bool otherError = false;
+    std::thread worker([&] {
+        try {
+            qelvan::entry::showdll(0, &session, array.data(), array.highIndex());
+        } catch (const std::invalid_argument&) {
+            otherError = true;
+        } catch (const std::logic_error& e) {
+            refused = e.what();
+        } catch (...) {
+            otherError = true;
+        }
+    });
+    worker.join();
+    EXPECT_FALSE(otherError);
+    EXPECT_NE(refused.find("thread"), std::string::npos) << refused;
+    EXPECT_EQ(Fm_Main, nullptr);
+    EXPECT_EQ(dm, nullptr);
+    EXPECT_FALSE(anyWindowLeft());
+    EXPECT_TRUE(vuq->statements.empty());
+    EXPECT_EQ(dll_params, before);
+
+    EXPECT_TRUE(call(array));   // the user-interface thread still works
+}
+
+TEST_F(EntryTest, NestedCallIsRefusedAndTheRunningWindowCarriesOn)
+{
+    vuq->answer("GSDM00='OUTER'", textRows({"GSJC00"}, {{std::string("外公司")}}));
+    const CountedStringArray outer(params("OUTER", "400", "700", "0", "0"));
+    const CountedStringArray inner(params("INNER", "300", "500", "5", "5"));
+    std::string refused;
+    TFm_Main* windowAfter = nullptr;
+    QStringList paramsAfter;
+    size_t statementsBefore = 0;
+    QString listAfter;
+    ASSERT_TRUE(call(outer, [&](TFm_Main& w) {
+        // Closes whatever window a nested call might show, so a fault does not hang the test.
+        QTimer closeInner;
+        closeInner.setSingleShot(true);
+        QObject::connect(&closeInner, &QTimer::timeout, [&] {
+            if (Fm_Main && Fm_Main != &w)
+                Fm_Main->Sb_Exit->click();
+        });
+        closeInner.start(0);
+        {
+            // A session the host destroys once the nested call is over.
+            qelvan::SimpleSession other;
+            other.add("VUQ", std::make_unique<RecordingDatabase>());
+            try {
+                qelvan::entry::showdll(0, &other, inner.data(), inner.highIndex());
+            } catch (const std::logic_error& e) {
+                refused = e.what();
+            }
+        }
+        windowAfter = Fm_Main;
+        paramsAfter = dll_params;
+        statementsBefore = vuq->statements.size();
+        w.FormShow();   // reads through the outer call's session
+        listAfter = w.cob_gsmc->currentText();
+    }));
+    EXPECT_NE(refused.find("already running"), std::string::npos) << refused;
+    EXPECT_NE(windowAfter, nullptr);
+    EXPECT_EQ(paramsAfter.value(0), QStringLiteral("OUTER"));
+    EXPECT_EQ(paramsAfter.value(8), QStringLiteral("400"));
+    EXPECT_GT(vuq->statements.size(), statementsBefore);
+    EXPECT_EQ(listAfter, QStringLiteral("外公司"));
+    EXPECT_FALSE(anyWindowLeft());
+}
+
+// The host deletes its main window while the plug-in's window runs: the call
+// ends, everything is released, and nothing is shown afterwards.
+TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
+{
+    enum class Open { Window, MessageBox, ProgressBox };
+    struct Case {
+        const char* name;
+        Open open;   // what of ours is up when the host window goes
+    };
+    const Case cases[] = {
+        {"window running", Open::Window},
+        {"message box open", Open::MessageBox},
+        {"progress box of a query that never ends", Open::ProgressBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A database whose summary runs until it is stopped.
+        qelvan::SimpleSession slowSession;
+        auto slowDb = std::make_unique<qelvan::test::SlowDatabase>();
+        qelvan::test::SlowDatabase& slow = *slowDb;
+        slow.answer("SELECT SJZBDM", textRows({"SJZBDM"}, {{std::string("Z1")}}));
+        slow.answer("SELECT GSJC00", textRows({"GSJC00"}, {{std::string("甲")}}));
+        slow.answer("SELECT GSDM00,DBLINK", textRows({"GSDM00", "DBLINK"}, {{std::string("A1"), std::string("LNK1")}}));
+        slowSession.add("VUQ", std::move(slowDb));
+
+        const WId bindingBefore = Application::instance().windowHandle();
+        QPointer<QWidget> host = new QWidget;
+        host->show();
+        const CountedStringArray array(params("A1", "400", "700", "0", "0"));
+        bool ran = false;
+        bool exitNeeded = false;
+        bool progressShown = false;
+        QTimer deleteWhenProgressShows;
+        QObject::connect(&deleteWhenProgressShows, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("QueryProgressBox"))
+                return;
+            progressShown = true;
+            deleteWhenProgressShows.stop();
+            delete host.data();
+        });
+        QTimer inside;
+        inside.setSingleShot(true);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
+            if (!Fm_Main)
+                return;
+            ran = true;
+            if (c.open == Open::ProgressBox)
+                deleteWhenProgressShows.start(5);
+            else
+                QTimer::singleShot(20, [&] { delete host.data(); });
+            if (c.open == Open::MessageBox) {
+                qelvan::app::setMessageHook({});
+                MsgInfo(QStringLiteral("宿主窗口关闭时打开的提示"));
+            } else if (c.open == Open::ProgressBox) {
+                Fm_Main->SB_locate->click();
+            }
+        });
+        // Ends the window should the call outlive the host window; a fault must not hang.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            exitNeeded = true;
+            slow.duration = std::chrono::milliseconds(0);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    box->close();
+            if (Fm_Main)
+                Fm_Main->Sb_Exit->click();
+        });
+        inside.start(0);
+        watchdog.start(3000);
+        qelvan::entry::showdll(host->winId(), &slowSession, array.data(), array.highIndex());
+        qelvan::app::setMessageHook([this](const qelvan::app::MessageRequest& r) { boxes.push_back(r); });
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(exitNeeded);
+        EXPECT_TRUE(host.isNull());
+        EXPECT_EQ(Fm_Main, nullptr);
+        EXPECT_EQ(dm, nullptr);
+        EXPECT_FALSE(anyWindowLeft());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_EQ(Application::instance().windowHandle(), bindingBefore);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(progressShown, c.open == Open::ProgressBox);
+    }
+    EXPECT_TRUE(call(CountedStringArray(params("A1", "400", "700", "0", "0"))));   // and the next call works
+}
+
 TEST(EntryParameters, GeometryTextsAreDecimalIntegers)
 {
     struct Case {
@@ -230,13 +452,41 @@ TEST(EntryParameters, GeometryTextsAreDecimalIntegers)
     }
 }
 
+TEST(EntryParameters, WindowsAreFittedToTheScreenArea)
+{
+    using qelvan::entry::fitWindow;
+    const QSize minimum(200, 120);
+    const QRect second(1920, 30, 1280, 994);   // a second screen below a panel
+    struct Case {
+        const char* name;
+        qelvan::entry::RequestedGeometry requested;   // left, top, width, height
+        QRect available;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {"inside", {2000, 100, 780, 490}, second, QRect(2000, 100, 780, 490)},
+        {"hanging off the right", {3000, 100, 780, 490}, second, QRect(3200 - 780, 100, 780, 490)},
+        {"above the panel", {2000, 0, 780, 490}, second, QRect(2000, 30, 780, 490)},
+        {"taller than the area", {2000, 100, 780, 5000}, second, QRect(2000, 30, 780, 994)},
+        {"extremes", {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, second, QRect(1920, 1024 - 120, 1280, 120)},
+        {"area smaller than the minimum", {0, 0, 50, 50}, QRect(0, 0, 150, 100), QRect(0, 0, 150, 100)},
+        {"no screen", {-5, -7, 0, 0}, QRect(), QRect(-5, -7, 200, 120)},
+        {"no screen, extremes", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, QRect(),
+         QRect(INT_MAX - 16777215, INT_MAX - 16777215, 16777215, 16777215)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitWindow(c.requested, minimum, c.available), c.fitted);
+    }
+}
+
 TEST(EntryParameters, CountedStringsAreDecodedFromCodePage936)
 {
     CountedStringArray array;
     array.append("江州市公司");
     array.appendNull();
     array.appendCp936("\xD6\xD0\x81");   // 中 then a lead byte with nothing after it
-    array.appendCp936(std::string("a\0b", 3));   // the length counts, not the NUL
+    array.appendCp936("\xFF");
     for (int i = 4; i < 12; ++i)
         array.append(std::to_string(i));
 
@@ -244,8 +494,85 @@ TEST(EntryParameters, CountedStringsAreDecodedFromCodePage936)
     EXPECT_EQ(texts.value(0), QStringLiteral("江州市公司"));
     EXPECT_EQ(texts.value(1), QString());
     EXPECT_EQ(texts.value(2), QStringLiteral("中\uFFFD"));
-    EXPECT_EQ(texts.value(3), QString::fromUtf8("a\0b", 3));
+    EXPECT_EQ(texts.value(3), QStringLiteral("\uFFFD"));
     EXPECT_EQ(texts.value(11), QStringLiteral("11"));
+}
+
+// A counted string as a host might hand it over, length field and all: the
+// bytes, then the terminating NUL, in a block of exactly that size (so a read
+// past it is a sanitizer report).
+class RawString {
+public:
+    RawString(std::int32_t length, std::string_view bytes)
+        : m_block(new char[8 + bytes.size() + 1])
+    {
+        const std::int32_t refCount = -1;
+        std::memcpy(m_block.get(), &refCount, 4);
+        std::memcpy(m_block.get() + 4, &length, 4);
+        std::memcpy(m_block.get() + 8, bytes.data(), bytes.size());
+        m_block[8 + bytes.size()] = '\0';
+    }
+    const char* text() const { return m_block.get() + 8; }
+
+private:
+    std::unique_ptr<char[]> m_block;
+};
+
+TEST(EntryParameters, AbsurdLengthsAndNulBytesAreRefused)
+{
+    struct Case {
+        const char* name;
+        int index;               // where the bad element goes
+        std::int32_t length;     // its length field
+        std::string bytes;       // what the host really holds
+        const char* message;     // a fragment of the refusal
+    };
+    const Case cases[] = {
+        {"largest length", 0, 0x7FFFFFFF, "\xBD\xAD\xD6\xDD", "2147483647 bytes"},
+        {"length past the limit", 1, 70000, std::string(70000, 'x'), "70000 bytes"},
+        {"NUL inside the company code", 0, 7, std::string("\xBD\xAD\xD6\xDD\0\xCA\xD0", 7), "NUL"},
+        {"NUL inside a geometry value", 8, 4, std::string("40\0a", 4), "NUL"},
+        {"length beyond the text", 9, 1000, "100", "NUL"},
+        {"text beyond the length", 10, 1, "12", "not terminated"},
+        {"negative length", 11, -5, "9", "negative"},
+    };
+    const CountedStringArray good(params("A1", "400", "700", "0", "0"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawString bad(c.length, c.bytes);
+        std::vector<const char*> array(good.data(), good.data() + good.size());
+        array[size_t(c.index)] = bad.text();
+        try {
+            qelvan::entry::readParameters(array.data(), std::int32_t(array.size() - 1));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+            EXPECT_NE(what.find("parameter " + std::to_string(c.index)), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(EntryTest, NulBytesAreRefusedBeforeAnythingIsCreated)
+{
+    ASSERT_TRUE(call(CountedStringArray(params("FIRST", "400", "700", "0", "0"))));
+    const QStringList before = dll_params;
+    const size_t statements = vuq->statements.size();
+    CountedStringArray array;
+    array.appendCp936(std::string("\xBD\xAD\xD6\xDD\0\xCA\xD0", 7));   // 江州, NUL, 市
+    for (const std::string& p : params("", "400", "700", "0", "0"))
+        if (array.size() < 12 && !p.empty())
+            array.append(p);
+    ASSERT_EQ(array.size(), 12u);
+    try {
+        call(array);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(vuq->statements.size(), statements);
+    EXPECT_EQ(dll_params, before);
 }
 
 } // namespace

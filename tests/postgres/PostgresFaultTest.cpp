@@ -33,14 +33,16 @@ protected:
         schema = QStringLiteral("qelvan_fault_") + pid;
         down = QStringLiteral("DOWN") + pid;
         unimported = QStringLiteral("BARE") + pid;
-        const QString downServer = down.toLower(), bareServer = unimported.toLower();
+        empty = QStringLiteral("VOID") + pid;
+        const QString downServer = down.toLower(), bareServer = unimported.toLower(), emptyServer = empty.toLower();
         for (const QString& statement : {
                  QStringLiteral("CREATE SCHEMA %1").arg(schema),
                  QStringLiteral("CREATE TABLE %1.xttgssz0 AS SELECT * FROM public.xttgssz0").arg(schema),
                  QStringLiteral("INSERT INTO %1.xttgssz0 VALUES ('135021040000', '无此链接', 'Z1', 'Z1', 'NOLINK'), "
                                 "('135021050000', '服务器停机', 'Z1', 'Z1', '%2'), "
-                                "('135021060000', '未导入', 'Z1', 'Z1', '%3')")
-                     .arg(schema, down, unimported),
+                                "('135021060000', '未导入', 'Z1', 'Z1', '%3'), "
+                                "('135021070000', '缺视图', 'Z1', 'Z1', '%4')")
+                     .arg(schema, down, unimported, empty),
                  // Nothing listens on this port in the servers' folder.
                  QStringLiteral("CREATE SERVER %1 FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '%2', port '1', "
                                 "dbname 'sales', extensions 'orafce')")
@@ -53,6 +55,10 @@ protected:
                      .arg(downServer),
                  QStringLiteral("CREATE SERVER %1 FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '%2', port '1')")
                      .arg(bareServer, serverFolder()),
+                 // Imported, but without the sales views.
+                 QStringLiteral("CREATE SERVER %1 FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '%2', port '1')")
+                     .arg(emptyServer, serverFolder()),
+                 QStringLiteral("CREATE SCHEMA \"new@%1\"").arg(emptyServer),
              }) {
             QString error;
             ask(admin, statement, &error);
@@ -70,8 +76,9 @@ protected:
     {
         if (admin.isOpen() && !schema.isEmpty()) {
             ask(admin, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
-            ask(admin, QStringLiteral("DROP SCHEMA IF EXISTS \"new@%1\" CASCADE").arg(down.toLower()));
-            for (const QString& server : {down.toLower(), unimported.toLower()})
+            for (const QString& link : {down, empty})
+                ask(admin, QStringLiteral("DROP SCHEMA IF EXISTS \"new@%1\" CASCADE").arg(link.toLower()));
+            for (const QString& server : {down.toLower(), unimported.toLower(), empty.toLower()})
                 ask(admin, QStringLiteral("DROP SERVER IF EXISTS %1 CASCADE").arg(server));
         }
         window = QSqlDatabase();
@@ -82,7 +89,7 @@ protected:
 
     int gridRows(TFm_Main& w) const { return w.dbg_xstgjfp2->model()->rowCount(); }
 
-    QString schema, down, unimported;
+    QString schema, down, unimported, empty;
     QSqlDatabase admin;
     QSqlDatabase window;
     qelvan::SimpleSession session;
@@ -99,6 +106,8 @@ TEST_F(PostgresFaults, LinksThatLeadNowhereAreNamedAndTheWindowKeepsWorking)
         {"服务器停机", QStringLiteral("无法连接数据库链接“%1”的服务器（host=%2, port=1").arg(down, serverFolder())},
         {"未导入", QStringLiteral("数据库链接“%1”的远程模式没有导入：数据库中没有模式 \"new@%2\"")
                        .arg(unimported, unimported.toLower())},
+        // The view as the statement writes it, not as PostgreSQL reads it.
+        {"缺视图", QStringLiteral("数据库链接“%1”出错：ERROR:  relation \"NEW.XSVGJFP0@%1\" does not exist").arg(empty)},
     };
     PluginDriver driver(QDate(2024, 3, 15));
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {

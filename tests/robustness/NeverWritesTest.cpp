@@ -108,14 +108,24 @@ TEST(NeverWrites, LinkDatabasesAreOpenedReadOnlyEvenWhenTheHostWrites)
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(driver.boxes.empty());
 
-    // The host keeps its session: the links the window used are still attached.
-    for (const char* link : {"/LNK1.db", "/LNK2.db"}) {
-        SCOPED_TRACE(link);
-        const auto modes = openModes(link);
-        ASSERT_FALSE(modes.empty());
-        for (int mode : modes)
-            EXPECT_EQ(mode, O_RDONLY);
-    }
+    // Links are attached for one statement at a time: none stays open after
+    // it, and while it runs, every descriptor of its link files reads only.
+    for (const char* link : {"/LNK1.db", "/LNK2.db"})
+        EXPECT_TRUE(openModes(link).empty()) << link;
+    auto& reporting = dynamic_cast<qelvan::Cancellable&>(session.database("VUQ"));
+    std::vector<int> modes;
+    reporting.executeWithProgress("SELECT COUNT(*) FROM (SELECT SPDM00 FROM NEW.XSVXSFP0@LNK1"
+                                  " UNION ALL SELECT SPDM00 FROM XSVGJFP0@LNK2)",
+                                  [&] {
+                                      if (modes.empty())
+                                          for (const char* link : {"/LNK1.db", "/LNK2.db"})
+                                              for (int mode : openModes(link))
+                                                  modes.push_back(mode);
+                                      return true;
+                                  });
+    EXPECT_GE(modes.size(), 2u);
+    for (int mode : modes)
+        EXPECT_EQ(mode, O_RDONLY);
 
     // Even a statement that asks to write cannot change a link database.
     qelvan::Database& vuq = session.database("VUQ");

@@ -8,13 +8,16 @@
 #include "export/TableExport.h"
 #include "report/DataLink.h"
 #include "report/Report.h"
+#include "report/TemplateReader.h"
 #include "report/Variables.h"
 
 #include <qelvan/backends.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,7 +26,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,12 +68,13 @@ protected:
              " ('135021000003', '空库部', 'Z''1', 'Z''1', 'EMPTY'),"
              " ('135021000004', '坏文件部', 'Z''1', 'Z''1', 'BADFILE'),"
              " ('135021000005', '文本数量部', 'Z''1', 'Z''1', 'TEXTNUM'),"
-             " ('135021000006', '缺文件部', 'Z''1', 'Z''1', 'GONE');"
+             " ('135021000006', '缺文件部', 'Z''1', 'Z''1', 'GONE'),"
+             " ('135021000007', '无尽视图部', 'Z''1', 'Z''1', 'ENDLESS');"
              "CREATE TABLE GSTJYGL1(SPDM00 VARCHAR(8), SPMC00 VARCHAR(30));"
              "INSERT INTO GSTJYGL1 VALUES ('11010101', '江州(硬)'), ('11010102', '江州(试销装)');"
              "CREATE TABLE DB_LINKS(DB_LINK VARCHAR(30), FILE_NAME VARCHAR(260));"
              "INSERT INTO DB_LINKS VALUES ('LNK1', 'lnk1.db'), ('EMPTY', 'empty.db'), ('BADFILE', 'bad.db'),"
-             " ('TEXTNUM', 'textnum.db'), ('GONE', 'gone.db');");
+             " ('TEXTNUM', 'textnum.db'), ('GONE', 'gone.db'), ('ENDLESS', 'endless.db');");
         const char* priceView =
             "CREATE TABLE XSVGJFP0(SPDM00 VARCHAR(8), SL0000 REAL, DJIA00 REAL, GSDW00 VARCHAR(12),"
             " YWRY00 VARCHAR(8), CKRQ00 VARCHAR(19));";
@@ -81,6 +88,11 @@ protected:
              "INSERT INTO XSVGJFP0 VALUES ('11010101', 'abc', 'x', '135021000005', '1000', '2024-03-15 10:00:00'),"
              " ('11010101', '12.5元', 100, '135021000005', '1000', '2024-03-15 11:00:00');");
         exec(path("empty.db"), "CREATE TABLE UNRELATED(X);");
+        // A sales view that never ends.
+        exec(path("endless.db"),
+             "CREATE VIEW XSVGJFP0 AS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N)"
+             " SELECT '11010101' SPDM00, 1.0 SL0000, 100.0 DJIA00, '135021000007' GSDW00, '1000' YWRY00,"
+             " '2024-03-15 10:00:00' CKRQ00 FROM N;");
         writeBytes(path("bad.db"), QByteArray("this is not a database file, only text").repeated(200));
         session.add("VUQ", qelvan::openEmbeddedDatabase(path("vuq.db").toStdString(), true));
     }
@@ -102,10 +114,13 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
         {"O'Neil营销部", nullptr, 2},
         {"文本数量部", nullptr, 1},
         {"引号链接部", "“LN'K”无效", -1},
-        {"未知链接部", "Unknown database link 'NOLINK'", -1},
-        {"空库部", "no such table: @EMPTY.XSVGJFP0", -1},
-        {"坏文件部", "Database link 'BADFILE'", -1},
-        {"缺文件部", "Database link 'GONE'", -1},
+        {"未知链接部", "数据库链接“NOLINK”不存在", -1},
+        {"空库部", "数据库链接“EMPTY”（", -1},
+        {"空库部", "出错：no such table: NEW.XSVGJFP0@EMPTY.", -1},
+        {"坏文件部", "数据库链接“BADFILE”的文件 ", -1},
+        {"坏文件部", "bad.db 不是数据库：file is not a database.", -1},
+        {"缺文件部", "无法打开数据库链接“GONE”的文件 ", -1},
+        {"缺文件部", "gone.db：文件不存在.", -1},
     };
     PluginDriver driver;
     int listed = 0;
@@ -140,7 +155,39 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
             }
         }
     }));
-    EXPECT_EQ(listed, 7);
+    EXPECT_EQ(listed, 8);
+}
+
+// A link view that never ends: after half a second the progress box, 取消
+// stops the statement, the summary is left closed, and the window goes on.
+TEST_F(OddCompanies, AQueryThatNeverEndsCanBeCancelled)
+{
+    PluginDriver driver;
+    bool boxCame = false;
+    ASSERT_TRUE(driver.call(session, parameters("13'5"), [&](TFm_Main& w, Tdm& data) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (boxCame || !box || box->objectName() != QLatin1String("QueryProgressBox"))
+                return;
+            boxCame = true;
+            if (auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancelButton")))
+                cancel->click();
+        });
+        poll.start(10);
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("无尽视图部")));
+        poll.stop();
+        ASSERT_EQ(driver.boxes.size(), 1u);
+        EXPECT_EQ(driver.boxes[0].text, QStringLiteral("查询已取消."));
+        EXPECT_FALSE(data.qry_xstgjfp1->active());
+        EXPECT_TRUE(w.isVisible());
+
+        driver.boxes.clear();
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("O'Neil营销部")));
+        EXPECT_TRUE(driver.boxes.empty());
+        EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 2);
+    }));
+    EXPECT_TRUE(boxCame);
 }
 
 TEST_F(OddCompanies, PrintAndExportFaultsAreReportedAndTheWindowStaysOpen)
@@ -311,11 +358,23 @@ protected:
                                        {"SPDM00", "SPMC00", "SL0000", "JE0000", "SE0000", "DJIA00", "BHSJE0"}};
 };
 
+// A template padded with comment lines to exactly `size` bytes.
+QByteArray paddedTo(const QByteArray& layout, qsizetype size)
+{
+    const QByteArray line("# filler line of a very large template file\n");
+    const qsizetype room = size - layout.size();
+    QByteArray filler = line.repeated((room - 1) / line.size());
+    filler += QByteArray(room - filler.size() - 1, '#') + '\n';
+    QByteArray padded = layout;
+    padded.insert(layout.indexOf('\n') + 1, filler);
+    return padded;
+}
+
 TEST_F(Templates, BadTemplatesAreReportedAndNothingIsPrepared)
 {
     const QByteArray good = demoTemplate();
-    QByteArray huge = good;
-    huge.insert(good.indexOf('\n') + 1, QByteArray("# filler line of a very large template file\n").repeated(100000));
+    const qsizetype limit = qelvan::report::maxTemplateBytes;
+    ASSERT_EQ(limit, 4 * 1024 * 1024);
     struct Case {
         const char* name;
         std::optional<QByteArray> bytes;   // nothing: no file at all
@@ -329,7 +388,8 @@ TEST_F(Templates, BadTemplatesAreReportedAndNothingIsPrepared)
         {"binary", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 18), true, "不是 UTF-8 文本", false},
         {"NUL bytes", QByteArray("qelvan-report 1\n\0\0\0", 19), true, "第 2 行", false},
         {"truncated at a line", good.left(good.indexOf("text name")) + "text name\n", true, "缺少位置", false},
-        {"huge", huge, true, nullptr, true},
+        {"as large as allowed (4 MiB)", paddedTo(good, limit), true, nullptr, true},
+        {"a byte too large", paddedTo(good, limit + 1), true, "文件太大（4194305 字节），报表文件最大 4 MiB", false},
         {"expression error", QByteArray(good).replace("[gsmc]", "[gsmc2]"), true, "未知的变量“gsmc2”", false},
         {"unknown field", QByteArray(good).replace("\"SPMC00\"", "\"SPMC01\""), true, "没有字段“SPMC01”", false},
     };
@@ -354,6 +414,28 @@ TEST_F(Templates, BadTemplatesAreReportedAndNothingIsPrepared)
         } else {
             EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         }
+    }
+}
+
+// A FIFO (it hung in open() for ever) or a link to a device (a link to
+// /dev/zero read until memory ran out) is refused at once.
+TEST_F(Templates, OnlyRegularFilesAreRead)
+{
+    const QString file = dir.filePath(QStringLiteral("vuq_xstgjfp1.frf"));
+    const std::function<bool()> makers[] = {
+        [&] { return mkfifo(file.toLocal8Bit().constData(), 0600) == 0; },
+        [&] { return QFile::link(QStringLiteral("/dev/zero"), file); },
+    };
+    for (const auto& make : makers) {
+        boxes.clear();
+        QFile::remove(file);
+        ASSERT_TRUE(make());
+        qelvan::report::Report report(QStringLiteral("frReport"));
+        report.addDataLink(&rows);
+        EXPECT_TRUE(report.loadFromFile(file));
+        EXPECT_FALSE(report.prepare());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("无法读取报表文件 vuq_xstgjfp1.frf：不是普通文件"));
     }
 }
 
