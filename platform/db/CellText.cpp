@@ -2,20 +2,26 @@
 
 namespace qelvan::db {
 
-QString cellText(const Cell& cell)
+namespace {
+
+QString fromUtf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+} // namespace
+
+QString cellText(const CellView& cell)
 {
     switch (cell.index()) {
     case 1: return QString::number(std::get<std::int64_t>(cell));
     case 2: return QString::number(std::get<double>(cell), 'g', 15);
-    case 3: {
-        const std::string& s = std::get<std::string>(cell);
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    }
+    case 3: return fromUtf8(std::get<std::string_view>(cell));
     default: return QString();
     }
 }
 
-double cellNumber(const Cell& cell)
+double cellNumber(const CellView& cell)
 {
     switch (cell.index()) {
     case 1: return double(std::get<std::int64_t>(cell));
@@ -32,14 +38,14 @@ double cellNumber(const Cell& cell)
     }
 }
 
-QVariant cellVariant(const Cell& cell)
+QVariant cellVariant(const CellView& cell)
 {
     if (const double* d = std::get_if<double>(&cell))
         return *d;
     if (const std::int64_t* i = std::get_if<std::int64_t>(&cell))
         return QVariant::fromValue<qint64>(*i);
-    if (const std::string* s = std::get_if<std::string>(&cell))
-        return QString::fromStdString(*s);
+    if (const std::string_view* s = std::get_if<std::string_view>(&cell))
+        return fromUtf8(*s);
     return {};
 }
 

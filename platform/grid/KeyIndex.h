@@ -19,7 +19,7 @@ public:
 
     /// The first view row whose key equals `key`; -1 when none does. NULL
     /// matches NULL; a NaN matches nothing, not even itself.
-    int firstViewRow(const Cell& key) const;
+    int firstViewRow(const CellView& key) const;
 
 private:
     std::unordered_map<double, int> m_numbers;

@@ -32,7 +32,7 @@ private:
 };
 
 /// The cell of one source row in the column being sorted.
-using CellOf = std::function<const Cell&(int sourceRow)>;
+using CellOf = std::function<CellView(int sourceRow)>;
 
 /// Rows 0 .. count-1 sorted stably by their cells: NULLs first, then numbers,
 /// then texts (the last two only meet in untyped columns); texts compare as

@@ -16,7 +16,7 @@ using qelvan::grid::sortedRows;
 
 std::vector<int> sorted(const std::vector<Cell>& cells, Qt::SortOrder order = Qt::AscendingOrder)
 {
-    return sortedRows(int(cells.size()), [&](int row) -> const Cell& { return cells[size_t(row)]; }, order)
+    return sortedRows(int(cells.size()), [&](int row) { return qelvan::viewOf(cells[size_t(row)]); }, order)
         .sourceRows();
 }
 
