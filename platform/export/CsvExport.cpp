@@ -1,8 +1,8 @@
 #include "TableExport.h"
 
 #include "PlainNumber.h"
-#include "SafeSave.h"
 
+#include "app/SafeFile.h"
 #include "format/NumberFormat.h"
 #include "format/SpreadsheetText.h"
 
@@ -45,9 +45,13 @@ void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& colu
     }
 }
 
-QByteArray csvBytes(const TableSnapshot& snapshot)
+// Written as it is made, a piece at a time: a large table is never held
+// as one text.
+void writeCsvTo(app::SafeFile& file, const TableSnapshot& snapshot)
 {
+    constexpr qsizetype kPiece = 1 << 16;
     QByteArray out("\xEF\xBB\xBF");
+    out.reserve(2 * kPiece);
     const size_t columns = snapshot.columns.size();
     for (size_t c = 0; c < columns; ++c) {
         if (c > 0)
@@ -55,7 +59,7 @@ QByteArray csvBytes(const TableSnapshot& snapshot)
         appendText(out, snapshot.columns[c].caption);
     }
     out += "\r\n";
-    for (const ExportRow& row : snapshot.rows) {
+    snapshot.forEachRow([&](const ExportRow& row) {
         for (size_t c = 0; c < columns; ++c) {
             if (c > 0)
                 out += ',';
@@ -63,8 +67,12 @@ QByteArray csvBytes(const TableSnapshot& snapshot)
                 appendCell(out, row[c], snapshot.columns[c]);
         }
         out += "\r\n";
-    }
-    return out;
+        if (out.size() >= kPiece) {
+            file.write(out);
+            out.clear();
+        }
+    });
+    file.write(out);
 }
 
 } // namespace
@@ -76,9 +84,14 @@ QString noRowsMessage()
 
 void writeCsv(const TableSnapshot& snapshot, const QString& path)
 {
-    if (snapshot.rows.empty())
+    if (snapshot.rowCount() == 0)
         throw ExportError(noRowsMessage());
-    saveFileAtomically(path, csvBytes(snapshot));
+    app::SafeFile file(path);
+    if (!file.open())
+        throw ExportError::cannotWrite(path, file.errorReason());
+    writeCsvTo(file, snapshot);
+    if (!file.commit())
+        throw ExportError::cannotWrite(path, file.errorReason());
 }
 
 } // namespace qelvan::exporting
