@@ -9,7 +9,7 @@
 namespace qelvan::ui {
 
 SummaryDataLink::SummaryDataLink(QString name, db::Query& query, const grid::DataGrid& grid)
-    : DataLink(std::move(name)), m_query(query), m_grid(grid)
+    : DataLink(std::move(name)), m_query(query), m_grid(grid), m_order(&grid.rowOrder())
 {
 }
 
@@ -17,11 +17,12 @@ SummaryDataLink::SummaryDataLink(QString name, db::Query& query, const grid::Dat
 // while a report prepared over them is shown (the preview is modal).
 int SummaryDataLink::rows() const
 {
-    return m_query.active() ? int(m_grid.rowOrder().size()) : 0;
+    return m_query.active() ? int(m_order->size()) : 0;
 }
 
 void SummaryDataLink::first()
 {
+    m_order = &m_grid.rowOrder();
     m_queryMoved = false;
     m_eof = rows() == 0;
     m_position = m_eof ? -1 : 0;
@@ -66,14 +67,14 @@ void SummaryDataLink::finishWalk()
         m_queryMoved = true;
         const int last = sourceRow();
         if (count > 1 && m_query.recNo() == last)
-            m_query.moveTo(m_grid.rowOrder()[size_t(count - 2)]);
+            m_query.moveTo((*m_order)[size_t(count - 2)]);
         m_query.moveTo(last);
     }
 }
 
 int SummaryDataLink::sourceRow() const
 {
-    const std::vector<int>& order = m_grid.rowOrder();
+    const std::vector<int>& order = *m_order;
     return m_position >= 0 && m_position < int(order.size()) ? order[size_t(m_position)] : -1;
 }
 

@@ -6,6 +6,8 @@
 
 #include "report/DataLink.h"
 
+#include <vector>
+
 namespace qelvan::db {
 class Query;
 }
@@ -39,6 +41,7 @@ private:
 
     db::Query& m_query;
     const grid::DataGrid& m_grid;
+    const std::vector<int>* m_order;   // the grid's own, source row per position
     int m_position = -1;
     bool m_eof = true;
     bool m_queryMoved = false;

@@ -5,6 +5,7 @@
 #include "TextExpression.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace qelvan::report {
@@ -65,14 +66,13 @@ public:
             throw std::out_of_range("no such page");
         for (const auto& [number, page] : m_recent)
             if (number == index)
-                return page;
-        PreparedPage page = layOut(index);
+                return *page;
         // The preview asks for the page it shows more than once (drawing,
         // finding, zooming); a few stay at hand.
         if (m_recent.size() == 3)
             m_recent.erase(m_recent.begin());
-        m_recent.emplace_back(index, page);
-        return page;
+        m_recent.emplace_back(index, std::make_shared<const PreparedPage>(layOut(index)));
+        return *m_recent.back().second;
     }
 
 private:
@@ -264,7 +264,7 @@ private:
     DataLink* m_link = nullptr;
     double m_limit = 0;
     Plan m_plan;
-    mutable std::vector<std::pair<int, PreparedPage>> m_recent;
+    mutable std::vector<std::pair<int, std::shared_ptr<const PreparedPage>>> m_recent;
 };
 
 } // namespace
