@@ -73,7 +73,7 @@ struct Query::Impl {
         eof = true;
     }
 
-    CellView current(const QString& field, int index) const
+    CellRef current(const QString& field, int index) const
     {
         if (index < 0)
             throw fieldNotFound(field);
@@ -247,7 +247,7 @@ QString Query::asString(const QString& field) const { return cellText(d->current
 double Query::asFloat(const QString& field) const { return cellNumber(d->current(field, fieldIndex(field))); }
 bool Query::isNull(const QString& field) const { return d->current(field, fieldIndex(field)).index() == 0; }
 
-CellView Query::cell(int row, int field) const
+CellRef Query::cell(int row, int field) const
 {
     if (!d->active || row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return {};

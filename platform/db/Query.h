@@ -4,6 +4,8 @@
 // column name when the query opens. Data-aware controls reach it through a
 // DataSource (db/DataSource.h).
 
+#include "db/RowStore.h"
+
 #include <qelvan/session.h>
 
 #include <QObject>
@@ -114,7 +116,7 @@ public:
 
     /// Any row, without moving: for grids and reports. Out of range (or
     /// closed), the cell is NULL. A text stays valid while the result is open.
-    CellView cell(int row, int field) const;
+    CellRef cell(int row, int field) const;
     QString text(int row, int field) const;
     double number(int row, int field) const;
     /// The number of any row, NULL and text reading as 0: for sums.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+
+#include <QHash>
+#include <QStringDecoder>
 #include <string_view>
 
 namespace qelvan::db {
@@ -14,21 +16,24 @@ namespace {
 // The kinds are CellView's alternatives, in its order.
 enum Kind : std::uint8_t { Null = 0, Integer = 1, Real = 2, Text = 3 };
 
-// Texts written one after another into blocks of up to 1 MiB, each with its
-// length in front. A location is (block + 1) << 32 | offset, so none is 0.
+// Texts written one after another into blocks of up to 1 MiB, each as its
+// length in UTF-16 units followed by the units. A location is
+// (block + 1) << 32 | offset, so none is 0. A text is decoded straight into
+// the block (reserve, then commit what the decoding gave) and may be given
+// back when an equal one turns out to be there already.
 class TextArena {
 public:
-    std::uint64_t add(std::string_view text)
+    /// Room for `units` at most; the text is not kept until commit().
+    char16_t* reserve(size_t units)
     {
-        const size_t need = sizeof(std::uint32_t) + text.size();
-        size_t block;
-        size_t offset;
+        const size_t need = sizeof(std::uint32_t) + units * sizeof(char16_t);
         if (need > kBlock) {
             // A text larger than a block has one of its own.
             m_blocks.push_back(std::unique_ptr<char[]>(new char[need]));
             m_reserved += need;
-            block = m_blocks.size() - 1;
-            offset = 0;
+            m_pendingBlock = m_blocks.size() - 1;
+            m_pendingOffset = 0;
+            m_pendingOwn = true;
         } else {
             if (!m_hasCurrent || m_used + need > m_currentSize) {
                 // Blocks grow from 4 KiB, so a small result stays small.
@@ -41,24 +46,37 @@ public:
                 m_hasCurrent = true;
                 m_used = 0;
             }
-            block = m_current;
-            offset = m_used;
-            m_used += need;
+            m_pendingBlock = m_current;
+            m_pendingOffset = m_used;
+            m_pendingOwn = false;
         }
-        char* at = m_blocks[block].get() + offset;
-        const std::uint32_t length = std::uint32_t(text.size());
-        std::memcpy(at, &length, sizeof length);
-        if (!text.empty())
-            std::memcpy(at + sizeof length, text.data(), text.size());
-        return (std::uint64_t(block) + 1) << 32 | std::uint64_t(offset);
+        return reinterpret_cast<char16_t*>(m_blocks[m_pendingBlock].get() + m_pendingOffset + sizeof(std::uint32_t));
     }
 
-    std::string_view at(std::uint64_t location) const
+    /// Keeps the reserved text, `units` long, and gives its location.
+    std::uint64_t commit(size_t units)
+    {
+        const std::uint32_t length = std::uint32_t(units);
+        std::memcpy(m_blocks[m_pendingBlock].get() + m_pendingOffset, &length, sizeof length);
+        if (!m_pendingOwn)
+            m_used += sizeof length + units * sizeof(char16_t);
+        return (std::uint64_t(m_pendingBlock) + 1) << 32 | std::uint64_t(m_pendingOffset);
+    }
+
+    /// The reserved text as it would be kept, to compare before committing.
+    QStringView pending(size_t units) const
+    {
+        return QStringView(reinterpret_cast<const char16_t*>(m_blocks[m_pendingBlock].get() + m_pendingOffset
+                                                             + sizeof(std::uint32_t)),
+                           qsizetype(units));
+    }
+
+    QStringView at(std::uint64_t location) const
     {
         const char* p = m_blocks[size_t(location >> 32) - 1].get() + (location & 0xffffffffu);
         std::uint32_t length;
         std::memcpy(&length, p, sizeof length);
-        return std::string_view(p + sizeof length, length);
+        return QStringView(reinterpret_cast<const char16_t*>(p + sizeof length), qsizetype(length));
     }
 
     size_t bytes() const { return m_reserved; }
@@ -72,6 +90,9 @@ private:
     bool m_hasCurrent = false;
     size_t m_used = 0;
     size_t m_reserved = 0;
+    size_t m_pendingBlock = 0;
+    size_t m_pendingOffset = 0;
+    bool m_pendingOwn = false;
 };
 
 // Finds a text already written, while filling: open addressing over the
@@ -79,7 +100,7 @@ private:
 class Sharing {
 public:
     /// The location of an equal text, or 0; `hash` is the text's.
-    std::uint64_t find(const TextArena& arena, std::string_view text, size_t hash) const
+    std::uint64_t find(const TextArena& arena, QStringView text, size_t hash) const
     {
         if (m_slots.empty())
             return 0;
@@ -115,7 +136,7 @@ private:
         m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
         for (std::uint64_t location : old)
             if (location != 0)
-                place(location, std::hash<std::string_view>()(arena.at(location)));
+                place(location, qHash(arena.at(location)));
     }
 
     std::vector<std::uint64_t> m_slots;
@@ -133,26 +154,33 @@ struct RowStore::Storage {
     Kind uniform = Null;   // every row's kind while they agree
     bool mixed = false;
     BlockVector<std::uint8_t> kinds;   // per row, once they differ
-    BlockVector<std::uint64_t> slots;  // number bits, or a text's location
+    BlockVector<std::uint64_t> values;  // number bits, or a text's location
     TextArena texts;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
     std::unique_ptr<Sharing> sharing = std::make_unique<Sharing>();
     size_t textsSeen = 0;
     size_t textsNew = 0;
 
     Kind kindOf(size_t row) const { return mixed ? Kind(kinds[row]) : uniform; }
 
-    std::uint64_t addText(std::string_view text)
+    std::uint64_t addText(std::string_view utf8)
     {
         ++textsSeen;
+        // A UTF-8 text never takes more UTF-16 units than it has bytes.
+        char16_t* out = texts.reserve(utf8.size());
+        const size_t units =
+            size_t(decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(utf8.data(), qsizetype(utf8.size())))
+                   - reinterpret_cast<QChar*>(out));
         if (!sharing) {
             ++textsNew;
-            return texts.add(text);
+            return texts.commit(units);
         }
-        const size_t hash = std::hash<std::string_view>()(text);
+        const QStringView text = texts.pending(units);
+        const size_t hash = qHash(text);
         if (const std::uint64_t found = sharing->find(texts, text, hash))
             return found;
         ++textsNew;
-        const std::uint64_t location = texts.add(text);
+        const std::uint64_t location = texts.commit(units);
         sharing->insert(texts, location, hash);
         if (textsSeen == kJudgeAfter && double(textsNew) > kMostlyNew * double(textsSeen))
             sharing.reset();
@@ -195,7 +223,7 @@ void RowStore::row(const CellView* cells)
         case Text: slot = s.addText(std::get<std::string_view>(cell)); break;
         case Null: break;
         }
-        s.slots.push_back(slot);
+        s.values.push_back(slot);
         if (row == 0) {
             s.uniform = kind;
         } else if (!s.mixed && kind != s.uniform) {
@@ -252,10 +280,10 @@ int RowStore::columnIndex(std::string_view name) const
     return -1;
 }
 
-CellView RowStore::cell(int row, int column) const
+CellRef RowStore::cell(int row, int column) const
 {
     const Storage& s = m_data[size_t(column)];
-    const std::uint64_t slot = s.slots[size_t(row)];
+    const std::uint64_t slot = s.values[size_t(row)];
     switch (s.kindOf(size_t(row))) {
     case Integer: {
         std::int64_t v;
@@ -276,7 +304,7 @@ CellView RowStore::cell(int row, int column) const
 double RowStore::number(int row, int column) const
 {
     const Storage& s = m_data[size_t(column)];
-    const std::uint64_t slot = s.slots[size_t(row)];
+    const std::uint64_t slot = s.values[size_t(row)];
     switch (s.kindOf(size_t(row))) {
     case Integer: {
         std::int64_t v;
@@ -296,7 +324,7 @@ size_t RowStore::bytes() const
 {
     size_t total = 0;
     for (const Storage& s : m_data)
-        total += s.slots.bytes() + s.kinds.bytes() + s.texts.bytes();
+        total += s.values.bytes() + s.kinds.bytes() + s.texts.bytes();
     return total;
 }
 

@@ -1,24 +1,31 @@
 #pragma once
 // A query's result, held compactly while a window shows it. Each column keeps
 // one 8-byte slot per row, side by side: the number itself (double or
-// integer), or where its text is. Texts are written once into large blocks,
-// each with its length in front; equal texts share one copy as long as a
-// column repeats itself (a column whose texts are nearly all different, such
-// as product codes, stops looking for equal ones). A column whose rows hold
-// different kinds of value (NULLs among numbers, say) adds a byte per row
-// saying which. Storage grows in fixed blocks, never by copying what it holds,
-// so filling it never needs twice its size.
+// integer), or where its text is. Texts are decoded once, as they arrive, to
+// the UTF-16 the toolkit shows, and written into large blocks, each with its
+// length in front; equal texts share one copy as long as a column repeats
+// itself (a column whose texts are nearly all different, such as product
+// codes, stops looking for equal ones). A column whose rows hold different
+// kinds of value (NULLs among numbers, say) adds a byte per row saying
+// which. Storage grows in blocks, never by copying what it holds, so filling
+// it never needs twice its size.
 //
 // It is filled as the database reads the rows (it is a ResultSink), so a
 // large result is never held in another form first.
 
 #include <qelvan/session.h>
 
+#include <QStringView>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace qelvan::db {
+
+/// A stored cell: NULL, an integer, a floating-point number, or a text in
+/// UTF-16 that stays valid as long as the result it was read from.
+using CellRef = std::variant<std::monostate, std::int64_t, double, QStringView>;
 
 /// Elements in blocks of up to 65536: the last block grows as a vector does,
 /// full blocks never move, so growing never copies more than one block.
@@ -73,7 +80,7 @@ public:
     int columnIndex(std::string_view name) const;
 
     /// In range only. A text stays valid as long as the store.
-    CellView cell(int row, int column) const;
+    CellRef cell(int row, int column) const;
     /// The cell as a number: NULL and text read as 0.
     double number(int row, int column) const;
 

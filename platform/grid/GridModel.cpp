@@ -14,12 +14,12 @@
 namespace qelvan::grid {
 namespace {
 
-bool isNumber(const CellView& cell)
+bool isNumber(const db::CellRef& cell)
 {
     return std::holds_alternative<double>(cell) || std::holds_alternative<std::int64_t>(cell);
 }
 
-double numberOf(const CellView& cell)
+double numberOf(const db::CellRef& cell)
 {
     if (const double* d = std::get_if<double>(&cell))
         return *d;
@@ -172,9 +172,9 @@ QString GridModel::displayText(int viewRow, int column) const
     const int field = m_fields[static_cast<size_t>(column)];
     if (field < 0)
         return {};
-    const CellView cell = m_query->cell(m_order.sourceRow(viewRow), field);
-    if (const std::string_view* text = std::get_if<std::string_view>(&cell))
-        return QString::fromUtf8(text->data(), qsizetype(text->size()));
+    const db::CellRef cell = m_query->cell(m_order.sourceRow(viewRow), field);
+    if (const QStringView* text = std::get_if<QStringView>(&cell))
+        return text->toString();
     if (!isNumber(cell))
         return {};
 
@@ -341,7 +341,7 @@ int GridModel::followingViewRow(int sourceRow) const
     const int field = keyField();
     if (field < 0)
         return own;
-    const CellView key = m_query->cell(sourceRow, field);
+    const db::CellRef key = m_query->cell(sourceRow, field);
     int first = -1;
     if (m_keysValid) {
         first = m_keys.firstViewRow(key);
@@ -359,15 +359,15 @@ int GridModel::followingViewRow(int sourceRow) const
     return first >= 0 ? first : own;
 }
 
-int GridModel::firstEqualViewRow(int field, const CellView& key) const
+int GridModel::firstEqualViewRow(int field, const db::CellRef& key) const
 {
-    const auto* keyText = std::get_if<std::string_view>(&key);
+    const auto* keyText = std::get_if<QStringView>(&key);
     const bool keyNumber = isNumber(key);
     const double keyValue = keyNumber ? numberOf(key) : 0.0;
     for (int v = 0; v < m_order.size(); ++v) {
-        const CellView cell = m_query->cell(m_order.sourceRow(v), field);
+        const db::CellRef cell = m_query->cell(m_order.sourceRow(v), field);
         if (keyText) {
-            if (const auto* text = std::get_if<std::string_view>(&cell); text && *text == *keyText)
+            if (const auto* text = std::get_if<QStringView>(&cell); text && *text == *keyText)
                 return v;
         } else if (keyNumber) {
             if (isNumber(cell) && numberOf(cell) == keyValue)

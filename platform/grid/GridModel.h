@@ -104,7 +104,7 @@ private:
     int keyField() const;
     bool queryReady() const;
     const format::NumberPattern& patternOf(int column) const;
-    int firstEqualViewRow(int field, const CellView& key) const;
+    int firstEqualViewRow(int field, const db::CellRef& key) const;
     void invalidateKeys();
 
     QPointer<db::DataSource> m_source;

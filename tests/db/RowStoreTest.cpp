@@ -1,5 +1,6 @@
 // The compact store a query keeps its result in.
 
+#include "db/CellText.h"
 #include "db/RowStore.h"
 
 #include <qelvan/backends.h>
@@ -15,6 +16,7 @@ namespace {
 using qelvan::CellView;
 using qelvan::Column;
 using qelvan::ColumnType;
+using qelvan::db::CellRef;
 using qelvan::db::RowStore;
 
 void fill(RowStore& store, const std::vector<Column>& columns, const std::vector<std::vector<CellView>>& rows)
@@ -50,13 +52,15 @@ TEST(RowStore, GivesBackEveryCellAsItWasRead)
         for (int c = 0; c < 4; ++c) {
             SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
             const CellView want = rows[size_t(r)][size_t(c)];
-            const CellView got = store.cell(r, c);
+            const CellRef got = store.cell(r, c);
             ASSERT_EQ(got.index(), want.index());
             if (const double* d = std::get_if<double>(&want)) {
                 const double g = std::get<double>(got);
                 EXPECT_TRUE(std::isnan(*d) ? std::isnan(g) : (g == *d && std::signbit(g) == std::signbit(*d)));
-            } else {
-                EXPECT_EQ(got, want);
+            } else if (const std::string_view* t = std::get_if<std::string_view>(&want)) {
+                EXPECT_EQ(std::get<QStringView>(got).toString(), QString::fromUtf8(t->data(), qsizetype(t->size())));
+            } else if (const std::int64_t* i = std::get_if<std::int64_t>(&want)) {
+                EXPECT_EQ(std::get<std::int64_t>(got), *i);
             }
         }
     EXPECT_EQ(store.number(1, 0), double(most));
@@ -90,8 +94,8 @@ TEST(RowStore, SharesTextsAColumnRepeats)
     repeated.finish();
     distinct.finish();
     for (int i : {0, 1, 2, 4097, kRows - 1}) {
-        EXPECT_EQ(std::get<std::string_view>(repeated.cell(i, 0)), names[i % 3]);
-        EXPECT_EQ(std::get<std::string_view>(distinct.cell(i, 0)), codes[size_t(i)]);
+        EXPECT_EQ(std::get<QStringView>(repeated.cell(i, 0)).toString(), QString::fromStdString(names[i % 3]));
+        EXPECT_EQ(std::get<QStringView>(distinct.cell(i, 0)).toString(), QString::fromStdString(codes[size_t(i)]));
     }
     // Both keep a slot a row; only the distinct texts take room beyond it.
     EXPECT_LT(repeated.bytes() + size_t(kRows) * 10, distinct.bytes());
@@ -106,8 +110,8 @@ TEST(RowStore, KeepsOnlyTheColumnsAsked)
     store.keepColumns({2, 1});
     ASSERT_EQ(store.columnCount(), 2);
     EXPECT_EQ(store.columns()[0].name, "C");
-    EXPECT_EQ(store.cell(1, 0), CellView(2.5));
-    EXPECT_EQ(store.cell(1, 1), CellView(std::string_view("b2")));
+    EXPECT_EQ(std::get<double>(store.cell(1, 0)), 2.5);
+    EXPECT_EQ(std::get<QStringView>(store.cell(1, 1)), QStringLiteral("b2"));
 }
 
 // The embedded backend hands over row by row exactly what execute() returns.
@@ -129,7 +133,8 @@ TEST(RowStore, FilledByTheEmbeddedBackendAsItReads)
     }
     for (int r = 0; r < store.rowCount(); ++r)
         for (int c = 0; c < store.columnCount(); ++c)
-            ASSERT_EQ(store.cell(r, c), qelvan::viewOf(whole.rows[size_t(r)][size_t(c)])) << r << "," << c;
+            ASSERT_EQ(qelvan::db::cellVariant(store.cell(r, c)), qelvan::db::cellVariant(whole.rows[size_t(r)][size_t(c)]))
+                << r << "," << c;
 }
 
 } // namespace
