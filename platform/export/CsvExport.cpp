@@ -33,11 +33,12 @@ void appendText(QByteArray& out, const QString& text)
 // Numbers carry the decimals the grid shows them with, so the file holds
 // what the user saw (1427.55, not 1427.5499999999997); codes that arrive as
 // numbers in a text column keep all their digits.
-void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& column)
+void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& column,
+                const format::NumberPattern& pattern)
 {
     if (const double* number = std::get_if<double>(&cell)) {
         if (column.kind == ColumnKind::Number)
-            out += format::formatPlain(column.displayPattern, *number).toLatin1();
+            out += pattern.plain(*number).toLatin1();
         else
             out += plainNumber(*number);
     } else if (const QString* text = std::get_if<QString>(&cell)) {
@@ -53,10 +54,12 @@ void writeCsvTo(app::SafeFile& file, const TableSnapshot& snapshot)
     QByteArray out("\xEF\xBB\xBF");
     out.reserve(2 * kPiece);
     const size_t columns = snapshot.columns.size();
+    std::vector<format::NumberPattern> patterns;
     for (size_t c = 0; c < columns; ++c) {
         if (c > 0)
             out += ',';
         appendText(out, snapshot.columns[c].caption);
+        patterns.emplace_back(snapshot.columns[c].displayPattern);
     }
     out += "\r\n";
     snapshot.forEachRow([&](const ExportRow& row) {
@@ -64,7 +67,7 @@ void writeCsvTo(app::SafeFile& file, const TableSnapshot& snapshot)
             if (c > 0)
                 out += ',';
             if (c < row.size())
-                appendCell(out, row[c], snapshot.columns[c]);
+                appendCell(out, row[c], snapshot.columns[c], patterns[c]);
         }
         out += "\r\n";
         if (out.size() >= kPiece) {

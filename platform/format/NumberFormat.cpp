@@ -195,14 +195,19 @@ struct NumberPattern::Sections {
     bool generalPositive = false;
     bool hasNegative = false;
     bool hasZero = false;
+    // Whether plain() may follow the sections: no open quote, at most three
+    // sections, a positive one that is not empty.
+    bool plainUsable = false;
 };
 
 NumberPattern::NumberPattern(QStringView pattern) : m_text(pattern.toString())
 {
     if (pattern.isEmpty())
         return;
-    const std::vector<QStringView> texts = splitSections(pattern);
+    bool unterminated = false;
+    const std::vector<QStringView> texts = splitSections(pattern, &unterminated);
     auto sections = std::make_shared<Sections>();
+    sections->plainUsable = !unterminated && texts.size() <= 3 && !texts[0].isEmpty();
     sections->positive = parseSection(texts[0]);
     sections->generalPositive = texts[0].isEmpty();
     sections->hasNegative = texts.size() > 1 && !texts[1].isEmpty();
@@ -341,20 +346,18 @@ QString plainDigits(const DecimalDigits& value, int fractionSlots, int minFracti
 
 } // namespace
 
-QString formatPlain(QStringView pattern, double value)
+QString NumberPattern::plain(double value) const
 {
     if (!std::isfinite(value))
         return {};
     DecimalDigits digits = DecimalDigits::fromDouble(value);
     const bool negative = digits.negative && !digits.isZero();
 
-    bool unterminated = false;
-    const std::vector<QStringView> texts = splitSections(pattern, &unterminated);
-    const bool usable = !pattern.isEmpty() && !unterminated && texts.size() <= 3 && !texts[0].isEmpty();
-    const Section positive = usable ? parseSection(texts[0]) : Section{};
-    const bool hasNegative = usable && texts.size() > 1 && !texts[1].isEmpty();
-    const Section section = negative && hasNegative ? parseSection(texts[1]) : positive;
-    // Rounded as formatFloat rounds, so the file holds what the grid shows.
+    const bool usable = m_sections && m_sections->plainUsable;
+    const Section none;
+    const Section& positive = usable ? m_sections->positive : none;
+    const Section& section = usable && negative && m_sections->hasNegative ? m_sections->negative : positive;
+    // Rounded as format() rounds, so the file holds what the grid shows.
     if (!section.hasDigits()) {
         digits.roundToSignificant(15);
         const int fraction = std::max(0, static_cast<int>(digits.digits.size()) - digits.pointPos);
@@ -365,6 +368,11 @@ QString formatPlain(QStringView pattern, double value)
     if (digits.isZero())
         return plainDigits(digits, positive.fractionSlots, positive.minFractionDigits);
     return plainDigits(digits, section.fractionSlots, section.minFractionDigits);
+}
+
+QString formatPlain(QStringView pattern, double value)
+{
+    return NumberPattern(pattern).plain(value);
 }
 
 bool isValidPattern(QStringView pattern)

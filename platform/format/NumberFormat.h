@@ -28,6 +28,8 @@ public:
 
     const QString& text() const { return m_text; }
     QString format(double value, const FormatSettings& settings = processSettings()) const;
+    /// As formatPlain() gives it.
+    QString plain(double value) const;
 
 private:
     struct Sections;
@@ -55,6 +57,7 @@ QString formatGeneral(double value, const FormatSettings& settings = processSett
 /// section (empty or invalid pattern, an empty positive section, a section
 /// of text only) the general form's 15 significant digits, written out in
 /// full. Empty for values that are not finite.
+/// Formats through NumberPattern(pattern).plain(value).
 QString formatPlain(QStringView pattern, double value);
 
 /// Quick validity check for patterns read from files: false when the pattern
