@@ -1,8 +1,8 @@
 #pragma once
 // The report's view of the summary: the rows of the query in the order the
-// grid shows them (the user may have sorted by a column), with the query
-// moved to each row as the report walks, so the grid follows the walk. After
-// a full walk the query is on the last row walked.
+// grid shows them (the user may have sorted by a column). The report reads
+// the rows by position without moving the query; when its walk is done the
+// query moves once, to the last row, and the grid follows it there.
 
 #include "report/DataLink.h"
 
@@ -22,23 +22,29 @@ public:
     /// Both must outlive the link; the grid gives the order, the query the rows.
     SummaryDataLink(QString name, db::Query& query, const grid::DataGrid& grid);
 
-    /// Takes the grid's order as it is now; a closed query has no rows.
+    /// The grid's order as it is; a closed query has no rows.
     void first() override;
     void next() override;
     bool eof() const override;
     int currentRow() const override;
+    int rowCount() override;
+    void seek(int row) override;
+    /// Moves the query to the last row once per walk.
+    void finishWalk() override;
     int fieldIndex(const QString& field) const override;
     QVariant value(int field) const override;
     using DataLink::value;
 
 private:
     int sourceRow() const;
+    int rows() const;
 
     db::Query& m_query;
     const grid::DataGrid& m_grid;
-    std::vector<int> m_order;
+    const std::vector<int>* m_order;   // the grid's own, source row per position
     int m_position = -1;
     bool m_eof = true;
+    bool m_queryMoved = false;
 };
 
 } // namespace qelvan::ui

@@ -58,16 +58,13 @@ exporting::TableSnapshot gridSnapshot(const grid::DataGrid& grid, const QString&
         snapshot.columns.push_back(std::move(out));
     }
 
-    const int rows = model.rowCount();
+    snapshot.sourceRows = model.rowCount();
     const int columns = model.columnCount();
-    snapshot.rows.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r) {
-        exporting::ExportRow row;
-        row.reserve(size_t(columns));
+    snapshot.readRow = [&model, columns](int row, exporting::ExportRow& cells) {
+        cells.reserve(size_t(columns));
         for (int c = 0; c < columns; ++c)
-            row.push_back(cellValue(model.data(model.index(r, c), grid::GridModel::ValueRole)));
-        snapshot.rows.push_back(std::move(row));
-    }
+            cells.push_back(cellValue(model.data(model.index(row, c), grid::GridModel::ValueRole)));
+    };
     return snapshot;
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace qelvan::bench {
 
@@ -36,12 +37,12 @@ struct Figures {
     std::size_t bytes = 0;
 };
 
-/// XSTGJ: 100,000 summary rows with the summary's columns and Chinese names.
-inline void createSummaryRows(Database& db)
+/// XSTGJ: `rows` summary rows with the summary's columns and Chinese names.
+inline void createSummaryRows(Database& db, int rows = 100000)
 {
     db.execute("CREATE TABLE XSTGJ (SPDM00 VARCHAR(8), SPMC00 VARCHAR(30), DJIA00 FLOAT, SL0000 FLOAT,"
                " JE0000 FLOAT, BHSJE0 FLOAT, SE0000 FLOAT)");
-    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ") "
                "INSERT INTO XSTGJ SELECT printf('%08d', i), '香烟商品' || i || '号（条装）', "
                "(i % 500) * 1.37 + 10.5, (i % 97) * 2.5, (i % 97) * 2.5 * ((i % 500) * 1.37 + 10.5), "
                "(i % 97) * 2.5 * ((i % 500) * 1.37 + 10.5) / 1.17, "

@@ -1,10 +1,14 @@
-// Opens a 100,000-row summary result into the data grid (rows, formats,
-// footers, first paint) and compares it, in the same run, with the same rows
-// loaded into a QStandardItemModel shown by a plain QTableView, and with a
-// minimal table model that hands out the result's values unformatted.
-// Prints the time ratios and the heap each row costs.
+// Opens a summary result of --rows rows (default 100,000) into the data grid
+// (rows, formats, footers, first paint) and compares it, in the same run and
+// alternating with it, with the same rows loaded into a QStandardItemModel
+// shown by a plain QTableView, and with a minimal table model that hands out
+// the result's values unformatted. Every side runs the same statement.
+// Prints paired time ratios and, from untimed runs, the heap each row costs.
+//
+//   qelvan-bench-grid [--rows N] [--pairs P]
 
 #include "BenchSupport.h"
+#include "Paired.h"
 
 #include "db/DataSource.h"
 #include "db/Query.h"
@@ -32,8 +36,6 @@ using namespace qelvan::bench;
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kRepeats = 5;
 const char* const kStatement =
     "SELECT SPDM00, SPMC00, DJIA00, SL0000, JE0000, BHSJE0, SE0000 FROM XSTGJ ORDER BY SPDM00";
 
@@ -74,118 +76,125 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    int rows = 100000;
+    int pairs = 5;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--rows"))
+            rows = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--pairs"))
+            pairs = std::max(1, args[i + 1].toInt());
+    }
 
     SimpleSession session;
     {
         auto db = openEmbeddedDatabase(":memory:");
-        createSummaryRows(*db);
+        createSummaryRows(*db, rows);
         session.add("VUQ", std::move(db));
     }
     db::setDefaultSession(&session);
     Database& database = session.database("VUQ");
 
-    size_t resultBytes = 0;
-    {
+    // The three sides; each returns the seconds from running the statement
+    // to the first paint, and leaves what it built alive until `release`.
+    std::unique_ptr<SummaryGrid> rig;
+    auto gridSide = [&] {
+        rig = std::make_unique<SummaryGrid>();
+        app.processEvents();
+        return seconds([&] {
+            rig->query.open();
+            rig->grid.grab();
+        });
+    };
+    std::unique_ptr<QTableView> view;
+    std::unique_ptr<QStandardItemModel> standard;
+    auto standardSide = [&] {
+        view = std::make_unique<QTableView>();
+        prepareView(*view);
+        standard = std::make_unique<QStandardItemModel>();
+        app.processEvents();
+        return seconds([&] {
+            const ResultSet result = database.execute(kStatement);
+            standard->setColumnCount(int(result.columns.size()));
+            standard->setRowCount(int(result.rows.size()));
+            for (size_t r = 0; r < result.rows.size(); ++r)
+                for (size_t c = 0; c < result.columns.size(); ++c) {
+                    auto* item = new QStandardItem;
+                    item->setData(db::cellVariant(result.rows[r][c]), Qt::DisplayRole);
+                    standard->setItem(int(r), int(c), item);
+                }
+            view->setModel(standard.get());
+            view->grab();
+        });
+    };
+    std::unique_ptr<ResultModel> minimal;
+    auto minimalSide = [&] {
+        view = std::make_unique<QTableView>();
+        prepareView(*view);
+        app.processEvents();
+        return seconds([&] {
+            minimal = std::make_unique<ResultModel>(database.execute(kStatement));
+            view->setModel(minimal.get());
+            view->grab();
+        });
+    };
+    auto release = [&] {
+        rig.reset();
+        view.reset();
+        standard.reset();
+        minimal.reset();
+    };
+
+    // Untimed: the heap each side holds once painted.
+    auto bytesOf = [&](const std::function<double()>& side) {
+        release();
         const size_t before = heapInUse();
-        const ResultSet rows = database.execute(kStatement);
-        resultBytes = heapInUse() - before;
-    }
-
-    Figures statementOnly, gridRun, standardRun, minimalRun;
+        side();
+        const size_t after = heapInUse();
+        release();
+        return double(after - before) / rows;
+    };
+    const double gridBytes = bytesOf(gridSide);
+    const double standardBytes = bytesOf(standardSide);
+    const double minimalBytes = bytesOf(minimalSide);
     QString footer;
-    for (int round = 0; round < kRepeats; ++round) {
-        statementOnly.seconds = std::min(statementOnly.seconds, seconds([&] {
-            const ResultSet rows = database.execute(kStatement);
-            if (rows.rows.size() != size_t(kRows))
-                std::abort();
-        }));
-
-        {
-            const size_t before = heapInUse();
-            SummaryGrid rig;
-            db::Query& query = rig.query;
-            grid::DataGrid& grid = rig.grid;
-            app.processEvents();
-            const double t = seconds([&] {
-                query.open();
-                grid.grab();
-            });
-            gridRun.seconds = std::min(gridRun.seconds, t);
-            gridRun.bytes = heapInUse() - before;
-            footer = grid.footerText(QStringLiteral("JE0000"));
-        }
-        {
-            const size_t before = heapInUse();
-            QTableView view;
-            prepareView(view);
-            QStandardItemModel model;
-            app.processEvents();
-            const double t = seconds([&] {
-                const ResultSet rows = database.execute(kStatement);
-                model.setColumnCount(int(rows.columns.size()));
-                model.setRowCount(int(rows.rows.size()));
-                for (size_t r = 0; r < rows.rows.size(); ++r)
-                    for (size_t c = 0; c < rows.columns.size(); ++c)
-                        model.setItem(int(r), int(c), new QStandardItem);
-                for (size_t r = 0; r < rows.rows.size(); ++r)
-                    for (size_t c = 0; c < rows.columns.size(); ++c)
-                        model.item(int(r), int(c))->setData(db::cellVariant(rows.rows[r][c]), Qt::DisplayRole);
-                view.setModel(&model);
-                view.grab();
-            });
-            standardRun.seconds = std::min(standardRun.seconds, t);
-            standardRun.bytes = heapInUse() - before;
-        }
-        {
-            const size_t before = heapInUse();
-            QTableView view;
-            prepareView(view);
-            app.processEvents();
-            std::unique_ptr<ResultModel> model;
-            const double t = seconds([&] {
-                model = std::make_unique<ResultModel>(database.execute(kStatement));
-                view.setModel(model.get());
-                view.grab();
-            });
-            minimalRun.seconds = std::min(minimalRun.seconds, t);
-            minimalRun.bytes = heapInUse() - before;
-        }
+    {
+        gridSide();
+        footer = rig->grid.footerText(QStringLiteral("JE0000"));
+        release();
     }
 
-    // What a walk over every row costs with the grid following (a report
-    // preparing its pages), and a sort by text and by number.
+    std::printf("rows: %d\n", rows);
+    const PairedTimes vsStandard = runPaired(
+        pairs, [&] { const double s = gridSide(); release(); return s; },
+        [&] { const double s = standardSide(); release(); return s; });
+    printPaired("statement to painted grid", "A data grid (rows, formats, footers)", "B QStandardItemModel view",
+                vsStandard, "<= 1.5");
+    const PairedTimes vsMinimal = runPaired(
+        pairs, [&] { const double s = gridSide(); release(); return s; },
+        [&] { const double s = minimalSide(); release(); return s; });
+    printPaired("statement to painted grid", "A data grid (rows, formats, footers)",
+                "B minimal table model view (values unformatted)", vsMinimal);
+    std::printf("heap held once painted (result included): grid %.1f B/row, QStandardItemModel %.1f B/row, "
+                "minimal model %.1f B/row; grid / QStandardItemModel %.2f\n",
+                gridBytes, standardBytes, minimalBytes, gridBytes / standardBytes);
+    std::printf("footer JE0000: %s\n", footer.toUtf8().constData());
+
+    // A walk over every row with the grid following (as a report preparing
+    // its pages once did), and a sort by text and by number.
     double walk = 0, sortText = 0, sortNumber = 0;
     {
-        SummaryGrid rig;
-        db::Query& query = rig.query;
-        grid::DataGrid& grid = rig.grid;
-        query.open();
+        SummaryGrid walked;
+        walked.query.open();
         walk = seconds([&] {
-            for (query.first(); !query.eof(); query.next()) {
+            for (walked.query.first(); !walked.query.eof(); walked.query.next()) {
             }
         });
-        sortText = seconds([&] { grid.model()->sort(1); });
-        sortNumber = seconds([&] { grid.model()->sort(4, Qt::DescendingOrder); });
+        sortText = seconds([&] { walked.grid.model()->sort(1); });
+        sortNumber = seconds([&] { walked.grid.model()->sort(4, Qt::DescendingOrder); });
     }
-
-    std::printf("rows: %d, best of %d\n", kRows, kRepeats);
-    std::printf("statement alone:           %8.1f ms\n", statementOnly.seconds * 1e3);
-    std::printf("data grid (open+footers):  %8.1f ms  %6.1f bytes/row (result included)\n", gridRun.seconds * 1e3,
-                double(gridRun.bytes) / kRows);
-    std::printf("  of which the grid's own: %6.1f bytes/row (the result alone: %.1f)\n",
-                (double(gridRun.bytes) - double(resultBytes)) / kRows, double(resultBytes) / kRows);
-    std::printf("QStandardItemModel view:   %8.1f ms  %6.1f bytes/row\n", standardRun.seconds * 1e3,
-                double(standardRun.bytes) / kRows);
-    std::printf("minimal table model view:  %8.1f ms  %6.1f bytes/row (result included)\n", minimalRun.seconds * 1e3,
-                double(minimalRun.bytes) / kRows);
-    std::printf("footer JE0000: %s\n", footer.toUtf8().constData());
-    std::printf("ratio grid / QStandardItemModel: %.2f (target <= 1.5)\n", gridRun.seconds / standardRun.seconds);
-    std::printf("ratio grid / minimal model:      %.2f\n", gridRun.seconds / minimalRun.seconds);
-    std::printf("ratio excluding the statement, grid / minimal model: %.2f\n",
-                (gridRun.seconds - statementOnly.seconds) / std::max(1e-9, minimalRun.seconds - statementOnly.seconds));
-    std::printf("memory ratio grid / QStandardItemModel: %.2f\n", double(gridRun.bytes) / double(standardRun.bytes));
-    std::printf("walk of every row with the grid following: %.1f ms\n", walk * 1e3);
-    std::printf("sort by name: %.1f ms, by amount: %.1f ms\n", sortText * 1e3, sortNumber * 1e3);
+    std::printf("walk of every row with the grid following: %.1f ms (single run)\n", walk * 1e3);
+    std::printf("sort by name: %.1f ms, by amount: %.1f ms (single runs)\n", sortText * 1e3, sortNumber * 1e3);
     db::setDefaultSession(nullptr);
     return 0;
 }

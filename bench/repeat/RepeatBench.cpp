@@ -4,9 +4,15 @@
 // cache); after that it must stay flat. The baseline is the process after
 // the tenth call of this same run.
 //
-//   qelvan-bench-repeat [--calls N]     (default 200; runs offscreen)
+// By default each call runs the summary of a quarter of the small demo data
+// (a few dozen rows); with --rows N each call runs it over a synthetic
+// result of N rows (see bench/common/SyntheticSales.h) and prints it all, to
+// show memory stays flat at size too.
+//
+//   qelvan-bench-repeat [--calls N] [--rows N] [--synthetic DIR]    (default 200 calls; runs offscreen)
 
 #include "RepeatedUse.h"
+#include "SyntheticSales.h"
 
 #include <malloc.h>
 
@@ -43,11 +49,17 @@ long heapInUseKiB()
 int main(int argc, char** argv)
 {
     int calls = 200;
+    int rowsWanted = 0;
+    QString synthetic = QDir::tempPath() + QStringLiteral("/qelvan-bench-synthetic");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--calls") == 0 && i + 1 < argc) {
             calls = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            rowsWanted = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--synthetic") == 0 && i + 1 < argc) {
+            synthetic = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: qelvan-bench-repeat [--calls N]\n");
+            std::fprintf(stderr, "usage: qelvan-bench-repeat [--calls N] [--rows N] [--synthetic DIR]\n");
             return 2;
         }
     }
@@ -56,8 +68,19 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString templateFile = QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf");
+    std::unique_ptr<qelvan::test::RepeatedUse> owned;
+    if (rowsWanted > 0) {
+        const qelvan::bench::SalesFolder folder =
+            qelvan::bench::syntheticSales(synthetic + QStringLiteral("-%1").arg(rowsWanted), rowsWanted);
+        std::printf("each call: %d summary rows (synthetic), queried, drawn and printed\n", rowsWanted);
+        owned = std::make_unique<qelvan::test::RepeatedUse>(templateFile, folder.hostDatabase, folder.day);
+    } else {
+        std::printf("each call: a quarter of the small demo data, queried, drawn and printed\n");
+        owned = std::make_unique<qelvan::test::RepeatedUse>(templateFile);
+    }
+    qelvan::test::RepeatedUse& use = *owned;
     const long atStart = residentKiB();
-    qelvan::test::RepeatedUse use(QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf"));
 
     std::printf("%8s %12s %22s %10s\n", "call", "RSS (KiB)", "heap in use (KiB)", "RSS/base");
     long base = 0;

@@ -1,115 +1,196 @@
-// A 20,000-row sales summary through the default template: preparation plus
-// PDF export by the engine, against a bare QPdfWriter + QPainter loop that
-// draws the same texts at the same positions in the same fonts, measured in
-// the same run. Prints both times and their ratio (target: at most 1.5).
+// The Print button as the user waits for it, in the open sales window over a
+// synthetic result of --rows summary rows (the window's own statement over
+// the demo data plus that many products sold on one day; see
+// common/SyntheticSales.h), printed through the default template and the
+// window's data link frDBDataSet1, with the grid on screen.
 //
-//   qelvan-bench-report [rows] [--keep DIR]   (--keep leaves the two PDFs there)
+// Each comparison runs its two sides alternately, A B A B, in this process:
+//   1. Print to the first page painted in the preview, against the same
+//      template over only the rows page 1 holds (a table link), previewed
+//      and painted the same way.
+//   2. Preparation alone (preparing and laying out page 1), the same two sides.
+//   3. Preparing every page through the window's link against the same rows
+//      through a plain table link.
+//   4. Print, then 保存 as PDF (every page) from the preview, against a
+//      hand-written QPdfWriter loop drawing the same texts and ruling lines
+//      from the rows; with the resident peak of the PDF above the open window.
+// Before the timed runs: the resident peak of Print above the open window,
+// and what stays after the preview is closed.
+//
+//   qelvan-bench-report [--rows N] [--pairs P] [--pdf-pairs Q] [--synthetic DIR] [--keep DIR]
 
+#include "Paired.h"
+#include "SyntheticSales.h"
+#include "WindowRig.h"
+
+#include "app/FileDialog.h"
+#include "db/Query.h"
 #include "format/FormatSettings.h"
+#include "grid/DataGrid.h"
 #include "report/DataLink.h"
-#include "report/PdfExport.h"
+#include "report/PreviewWindow.h"
 #include "report/Report.h"
-#include "report/Variables.h"
+#include "report/ReportHooks.h"
+#include "report/TemplateReader.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace qelvan;
+using namespace qelvan::bench;
 
 namespace {
 
-constexpr int kRepeats = 3;
-constexpr int kResolution = 1200;
-constexpr double kTextPaddingMm = 0.5;   // the engine keeps text this far off frame lines
+const QString kTemplate = QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf");
+const QStringList kFields = {"SPDM00", "SPMC00", "SL0000", "JE0000", "SE0000", "DJIA00", "BHSJE0"};
 
-double seconds(const std::function<void()>& work)
+// The summary's rows in the grid's order, as plain values.
+struct Rows {
+    std::vector<QString> code, name;
+    std::vector<double> quantity, amount, tax, price, net;
+    size_t size() const { return code.size(); }
+};
+
+Rows rowsOf(const db::Query& query, const std::vector<int>& order, size_t limit)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Rows rows;
+    auto field = [&](const char* name) { return query.fieldIndex(QLatin1String(name)); };
+    const int code = field("SPDM00"), name = field("SPMC00"), sl = field("SL0000"), je = field("JE0000"),
+              se = field("SE0000"), dj = field("DJIA00"), net = field("BHSJE0");
+    for (size_t i = 0; i < std::min(limit, order.size()); ++i) {
+        const int r = order[i];
+        rows.code.push_back(query.text(r, code));
+        rows.name.push_back(query.text(r, name));
+        rows.quantity.push_back(query.number(r, sl));
+        rows.amount.push_back(query.number(r, je));
+        rows.tax.push_back(query.number(r, se));
+        rows.price.push_back(query.number(r, dj));
+        rows.net.push_back(query.number(r, net));
+    }
+    return rows;
 }
 
-std::unique_ptr<report::TableDataLink> summaryRows(int rows)
+std::unique_ptr<report::TableDataLink> tableLink(const Rows& rows)
 {
-    auto link = std::make_unique<report::TableDataLink>(
-        QStringLiteral("frDBDataSet1"), QStringList{"SPDM00", "SPMC00", "SL0000", "JE0000", "SE0000", "DJIA00", "BHSJE0"});
-    for (int i = 1; i <= rows; ++i) {
-        const double price = (i % 500) * 1.37 + 10.5;
-        const double quantity = (i % 97) * 2.5;
-        const double amount = price * quantity;
-        const double net = amount / 1.13;
-        link->addRow({QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("香烟商品%1号（条装）").arg(i),
-                      quantity, amount, amount - net, price, net});
-    }
+    auto link = std::make_unique<report::TableDataLink>(QStringLiteral("frDBDataSet1"), kFields);
+    for (size_t i = 0; i < rows.size(); ++i)
+        link->addRow({rows.code[i], rows.name[i], rows.quantity[i], rows.amount[i], rows.tax[i], rows.price[i],
+                      rows.net[i]});
     return link;
 }
 
-// The bare loop: every text of the prepared pages, drawn straight to a PDF.
-struct Draw {
-    QRectF rect;   // device pixels at kResolution
-    int font = 0;
-    int flags = 0;
-    QString text;
+// The same template over a table link of its own.
+struct TableReport {
+    std::unique_ptr<report::TableDataLink> link;
+    report::Report report{QStringLiteral("frReportYKDJ")};
+    explicit TableReport(const Rows& rows) : link(tableLink(rows))
+    {
+        report.addDataLink(link.get());
+        if (!report.loadFromFile(kTemplate))
+            std::abort();
+    }
 };
 
-struct BarePages {
-    QSizeF paper;
-    std::vector<QFont> fonts;
-    std::vector<std::vector<Draw>> pages;
-};
-
-BarePages bareCopy(const report::PreparedReport& prepared)
+void touchEveryPage(const report::Report& r)
 {
-    BarePages bare;
-    bare.paper = prepared.page(0).paper;
-    for (const report::ItemStyle& s : prepared.styles()) {
-        QFont font(QStringLiteral("AR PL UMing CN"));
-        font.setPointSizeF(s.font.pointSize);
-        font.setBold(s.font.bold);
-        bare.fonts.push_back(font);
+    for (int i = 0; i < r.prepared().pageCount(); ++i) {
+        const auto& page = r.prepared().page(i);
+        if (page.items.empty())
+            std::abort();
     }
-    const double scale = kResolution / 25.4;
-    const double pad = kTextPaddingMm * scale;
-    for (const report::PreparedPage& page : prepared.pages()) {
-        std::vector<Draw> draws;
-        for (const report::PreparedItem& item : page.items) {
-            if (item.text.isEmpty())
-                continue;
-            const QRectF r(item.rect.x() * scale, item.rect.y() * scale, item.rect.width() * scale,
-                           item.rect.height() * scale);
-            draws.push_back({r.adjusted(pad, 0, -pad, 0), item.style, int(prepared.styleOf(item).alignment), item.text});
-        }
-        bare.pages.push_back(std::move(draws));
-    }
-    return bare;
 }
 
-void writeBare(const BarePages& bare, const QString& path)
+// A hand-written report writer: the template's geometry, values formatted
+// by QLocale, texts and ruling lines drawn straight to a QPdfWriter.
+void writeBarePdf(const Rows& rows, const report::ReportTemplate& t, const QString& path)
 {
+    using report::BandKind;
+    constexpr int kResolution = 1200;
+    const double scale = kResolution / 25.4;
     QPdfWriter writer(path);
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(bare.paper, QPageSize::Millimeter), QPageLayout::Portrait,
+    writer.setPageLayout(QPageLayout(QPageSize(t.paper, QPageSize::Millimeter), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter painter(&writer);
-    for (size_t p = 0; p < bare.pages.size(); ++p) {
-        if (p > 0)
-            writer.newPage();
-        for (const Draw& d : bare.pages[p]) {
-            painter.setFont(bare.fonts[size_t(d.font)]);
-            painter.drawText(d.rect, d.flags, d.text);
+    const QLocale english(QLocale::English);
+    auto fontOf = [](const report::TextObject& o) {
+        QFont font(QStringLiteral("AR PL UMing CN"));
+        font.setPointSizeF(o.style.font.pointSize);
+        font.setBold(o.style.font.bold);
+        return font;
+    };
+    const report::Band* title = t.band(BandKind::Title);
+    const report::Band* head = t.band(BandKind::ColumnHeader);
+    const report::Band* data = t.band(BandKind::Data);
+    const report::Band* summary = t.band(BandKind::Summary);
+    const report::Band* footer = t.band(BandKind::PageFooter);
+    const double limit = t.paper.height() - t.margins.bottom() - footer->height;
+    const QFont dataFont = fontOf(data->objects.front());
+
+    auto texts = [&](const report::Band& band, double y) {
+        for (const report::TextObject& o : band.objects) {
+            const QRectF r = o.rect.translated(t.margins.left(), y);
+            painter.setFont(fontOf(o));
+            painter.drawText(QRectF(r.x() * scale + 0.5 * scale, r.y() * scale, (r.width() - 1) * scale,
+                                    r.height() * scale),
+                             int(o.style.alignment), o.content.contains(QLatin1Char('[')) ? QString() : o.content);
+            painter.drawRect(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
         }
+    };
+    const int pagesTotal = 1 + int(rows.size() / 40);
+    size_t row = 0;
+    for (int page = 1; row < rows.size() || page == 1; ++page) {
+        if (page > 1)
+            writer.newPage();
+        double y = t.margins.top();
+        if (page == 1) {
+            texts(*title, y);
+            y += title->height;
+        }
+        texts(*head, y);
+        y += head->height;
+        const double top = y;
+        painter.setFont(dataFont);
+        for (; row < rows.size() && y + data->height <= limit + 1e-9; ++row, y += data->height) {
+            const QString cells[] = {rows.code[row],
+                                     rows.name[row],
+                                     QStringLiteral("￥") + english.toString(rows.price[row], 'f', 6),
+                                     QString::number(rows.quantity[row]),
+                                     QStringLiteral("￥") + english.toString(rows.amount[row], 'f', 2),
+                                     QStringLiteral("￥") + english.toString(rows.net[row], 'f', 2),
+                                     english.toString(rows.tax[row], 'f', 2)};
+            for (size_t c = 0; c < 7; ++c) {
+                const QRectF r = data->objects[c].rect.translated(t.margins.left(), y);
+                painter.drawText(QRectF((r.x() + 0.5) * scale, r.y() * scale, (r.width() - 1) * scale,
+                                        r.height() * scale),
+                                 int(data->objects[c].style.alignment), cells[c]);
+            }
+        }
+        // Ruling: one line under every row, one down every column edge.
+        std::vector<QLineF> lines;
+        const double left = t.margins.left() * scale;
+        const double right = (t.margins.left() + data->objects.back().rect.right()) * scale;
+        for (double ly = top; ly <= y + 1e-9; ly += data->height)
+            lines.emplace_back(left, ly * scale, right, ly * scale);
+        for (const report::TextObject& o : data->objects)
+            lines.emplace_back((t.margins.left() + o.rect.left()) * scale, top * scale,
+                               (t.margins.left() + o.rect.left()) * scale, y * scale);
+        lines.emplace_back(right, top * scale, right, y * scale);
+        painter.drawLines(lines.data(), int(lines.size()));
+        if (row >= rows.size() && summary)
+            texts(*summary, y);
+        painter.setFont(dataFont);
+        painter.drawText(QRectF((t.margins.left() + 48) * scale, (limit + 2) * scale, 90 * scale, 6 * scale),
+                         Qt::AlignCenter, QStringLiteral("第 %1 页  共 %2 页").arg(page).arg(pagesTotal));
     }
 }
 
@@ -117,70 +198,177 @@ void writeBare(const BarePages& bare, const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenByDefault();
     QApplication app(argc, argv);
-
-    int rows = 20000;
-    QString keep;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args[++i];
-        else
-            rows = std::max(1, args[i].toInt());
-    }
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption("rows", "Summary rows.", "N", "100000");
+    const QCommandLineOption pairsOption("pairs", "Pairs of timed runs.", "P", "5");
+    const QCommandLineOption pdfPairsOption("pdf-pairs", "Pairs of timed PDF runs.", "Q", "3");
+    const QCommandLineOption syntheticOption("synthetic", "Folder for the synthetic data.", "DIR",
+                                             QDir::tempPath() + "/qelvan-bench-synthetic");
+    const QCommandLineOption keepOption("keep", "Leave the two PDFs in DIR.", "DIR");
+    parser.addOptions({rowsOption, pairsOption, pdfPairsOption, syntheticOption, keepOption});
+    parser.process(app);
+    const int rowsWanted = std::max(1, parser.value(rowsOption).toInt());
+    const int pairs = std::max(1, parser.value(pairsOption).toInt());
+    const int pdfPairs = std::max(0, parser.value(pdfPairsOption).toInt());
 
     format::FormatSettings settings;
     settings.currencyString = QStringLiteral("￥");
+    settings.shortDateFormat = QStringLiteral("yyyy-MM-dd");
     format::overrideProcessSettings(&settings);
 
-    QTemporaryDir tmp;
-    const QString dir = keep.isEmpty() ? tmp.path() : keep;
-    QDir().mkpath(dir);
-    const QString enginePdf = dir + QStringLiteral("/engine.pdf");
-    const QString barePdf = dir + QStringLiteral("/bare.pdf");
-
-    auto link = summaryRows(rows);
-    report::setVariable(QStringLiteral("gsmc"), QStringLiteral("演示烟草有限公司"));
-    report::setVariable(QStringLiteral("cxrq"), QStringLiteral("2024-01-01  至  2024-01-31"));
-    report::setVariable(QStringLiteral("SLHJ"), QStringLiteral(" 1200000.00"));
-    report::setVariable(QStringLiteral("JEHJ"), QStringLiteral("123456789.01"));
-    report::setVariable(QStringLiteral("SEHJ"), QStringLiteral("14203155.00"));
-    report::setVariable(QStringLiteral("BHSJEHJ"), QStringLiteral("109253634.01"));
-    report::Report report(QStringLiteral("frReportYKDJ"));
-    report.addDataLink(link.get());
-    if (!report.loadFromFile(QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf")) || !report.prepare()) {
-        std::fprintf(stderr, "the default template did not prepare\n");
+    const SalesFolder folder =
+        syntheticSales(parser.value(syntheticOption) + QStringLiteral("-%1").arg(rowsWanted), rowsWanted);
+    WindowRig rig(folder.hostDatabase, kTemplate, folder.companyCode);
+    rig.choose(folder.company, folder.day, folder.day);
+    const int rows = rig.query();
+    TFm_Main& w = rig.window();
+    std::printf("rows %d (synthetic: the window's statement A over one day of %d products)\n", rows, rows);
+    std::fflush(stdout);
+    if (rows != rowsWanted) {
+        std::fprintf(stderr, "the query gave %d rows, not %d\n%s\n", rows, rowsWanted,
+                     rig.data().qry_xstgjfp1->sql().join(QLatin1Char(' ')).toUtf8().constData());
         return 1;
     }
-    const BarePages bare = bareCopy(report.prepared());
-    size_t texts = 0;
-    for (const auto& page : bare.pages)
-        texts += page.size();
 
-    // Warm the font caches once for both, then take the best of a few runs,
-    // alternating so neither side profits from running second.
-    writeBare(bare, barePdf);
-    report::exportPdf(report.prepared(), enginePdf);
-    double engineBest = 1e9;
-    double bareBest = 1e9;
-    double prepareBest = 1e9;
-    for (int r = 0; r < kRepeats; ++r) {
-        double prepareTime = 0;
-        const double engine = seconds([&] {
-            prepareTime = seconds([&] { report.prepare(); });
-            report::exportPdf(report.prepared(), enginePdf);
-        });
-        engineBest = std::min(engineBest, engine);
-        prepareBest = std::min(prepareBest, prepareTime);
-        bareBest = std::min(bareBest, seconds([&] { writeBare(bare, barePdf); }));
+    // The preview, as the hook sees it: painted once, then closed.
+    std::function<void(report::PreviewWindow&)> inPreview;
+    report::setPreviewHook([&](report::PreviewWindow& preview) {
+        (void)preview.grab();
+        if (inPreview)
+            inPreview(preview);
+    });
+
+    // Untimed first Print: how many rows page 1 holds, and the memory.
+    int pages = 0;
+    size_t firstPageRows = 0;
+    long printPeak = 0;
+    long whileShown = 0;
+    const long before = residentKiB();
+    resetPeakResident();
+    inPreview = [&](report::PreviewWindow& preview) {
+        pages = preview.pageCount();
+        for (const auto& item : preview.report().page(0).items)
+            firstPageRows += item.object == QLatin1String("code");
+        printPeak = peakResidentKiB() - before;
+        whileShown = statusKiB("VmRSS:") - before;
+    };
+    w.SP_print->click();
+    const long afterClose = residentKiB() - before;
+    std::printf("pages %d, %zu rows on page 1\n", pages, firstPageRows);
+    std::printf("memory of Print above the open window: peak %.1f MiB, %.1f MiB while the preview shows, "
+                "%.1f MiB kept after it closes\n",
+                mib(printPeak), mib(whileShown), mib(afterClose));
+    std::fflush(stdout);
+
+    const Rows firstPage = rowsOf(*rig.data().qry_xstgjfp1, w.dbg_xstgjfp2->rowOrder(), firstPageRows);
+    TableReport pageOne(firstPage);
+
+    // 1. Print to the first page painted.
+    {
+        double shownAt = 0;
+        std::chrono::steady_clock::time_point start;
+        inPreview = [&](report::PreviewWindow&) {
+            shownAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        const PairedTimes t = runPaired(
+            pairs,
+            [&] {
+                start = std::chrono::steady_clock::now();
+                w.SP_print->click();
+                return shownAt;
+            },
+            [&] {
+                start = std::chrono::steady_clock::now();
+                pageOne.report.showReport();
+                return shownAt;
+            });
+        printPaired("\n1. Print to the first page painted in the preview",
+                    "A Print in the window, all rows", "B same template over page 1's rows only", t,
+                    "<= 2 at 1,000,000 rows");
+    }
+    inPreview = nullptr;
+
+    // 2. Preparation alone, up to page 1 laid out.
+    {
+        const PairedTimes t = runPaired(
+            pairs,
+            [&] {
+                return secondsOf([&] {
+                    w.frReportYKDJ.prepare();
+                    (void)w.frReportYKDJ.prepared().page(0);
+                });
+            },
+            [&] {
+                return secondsOf([&] {
+                    pageOne.report.prepare();
+                    (void)pageOne.report.prepared().page(0);
+                });
+            });
+        printPaired("\n2. Preparation to page 1 laid out (no preview)", "A the window's report, all rows",
+                    "B page 1's rows only", t);
     }
 
-    std::printf("rows %d, pages %d, texts %zu\n", rows, report.prepared().pageCount(), texts);
-    std::printf("engine (prepare + PDF): %.3f s  (prepare alone %.3f s)  %lld bytes\n", engineBest, prepareBest,
-                QFileInfo(enginePdf).size());
-    std::printf("bare QPdfWriter loop:   %.3f s  %lld bytes\n", bareBest, QFileInfo(barePdf).size());
-    std::printf("ratio engine / bare: %.2f (target <= 1.5)\n", engineBest / bareBest);
+    // 3. Every page through the window's link against a plain table link.
+    {
+        const Rows all = rowsOf(*rig.data().qry_xstgjfp1, w.dbg_xstgjfp2->rowOrder(), size_t(rows));
+        TableReport plain(all);
+        const PairedTimes t = runPaired(
+            pairs,
+            [&] {
+                return secondsOf([&] {
+                    w.frReportYKDJ.prepare();
+                    touchEveryPage(w.frReportYKDJ);
+                });
+            },
+            [&] {
+                return secondsOf([&] {
+                    plain.report.prepare();
+                    touchEveryPage(plain.report);
+                });
+            });
+        printPaired("\n3. Every page prepared", "A through the window's link (grid on screen)",
+                    "B the same rows through a plain table link", t, "<= 1.2");
+    }
+
+    // 4. PDF of every page from the preview.
+    if (pdfPairs > 0) {
+        QTemporaryDir tmp;
+        const QString dir = parser.isSet(keepOption) ? parser.value(keepOption) : tmp.path();
+        QDir().mkpath(dir);
+        const QString enginePdf = dir + QStringLiteral("/engine.pdf");
+        const QString barePdf = dir + QStringLiteral("/bare.pdf");
+        app::setFileDialogHook([&](const app::FileDialogRequest&) { return enginePdf; });
+        inPreview = [&](report::PreviewWindow& preview) {
+            if (!preview.saveFile())
+                std::abort();
+        };
+        const Rows all = rowsOf(*rig.data().qry_xstgjfp1, w.dbg_xstgjfp2->rowOrder(), size_t(rows));
+        const report::ReportTemplate layout = report::readTemplateFile(kTemplate);
+        long pdfPeak = -1;
+        const PairedTimes t = runPaired(
+            pdfPairs,
+            [&] {
+                const bool measure = pdfPeak < 0;
+                const long start = measure ? residentKiB() : 0;
+                if (measure)
+                    resetPeakResident();
+                const double s = secondsOf([&] { w.SP_print->click(); });
+                if (measure)
+                    pdfPeak = peakResidentKiB() - start;
+                return s;
+            },
+            [&] { return secondsOf([&] { writeBarePdf(all, layout, barePdf); }); });
+        printPaired("\n4. PDF of every page", "A Print, then save as PDF from the preview",
+                    "B hand-written QPdfWriter loop, same texts and lines", t);
+        std::printf("  PDF sizes: engine %lld bytes, bare %lld bytes; resident peak of A above the open window "
+                    "(rows list of B not counted): %.1f MiB\n",
+                    QFileInfo(enginePdf).size(), QFileInfo(barePdf).size(), mib(pdfPeak));
+        app::setFileDialogHook({});
+        inPreview = nullptr;
+    }
+    report::setPreviewHook({});
     return 0;
 }

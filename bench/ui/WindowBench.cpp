@@ -1,34 +1,32 @@
-// The Query button end to end: a 100,000-row summary opened into the window
-// (company lookup, summary statement, grid, footers, painting the whole
-// window) against the same rows loaded into bare Qt table views in the same
-// run. The grid on its own is measured by the grid benchmark; this one adds
-// what the window does around it. Prints time ratios and heap per row.
+// The Query button as the user waits for it: the window's own summary
+// statement (statement A through LNK1 for 江州市公司: join, grouping and sums
+// on the sales lines) run by the button, the rows into the grid with its
+// footers, and the whole window painted. The baseline, in the same run and
+// alternating with it, sends the same statement through the same database
+// layer and shows its result in a bare QTableView over the least a table
+// model can do.
+//
+// Two kinds of data:
+//   - the large demo data (2.8 M sales lines): one month and one year, a few
+//     dozen summary rows: what the statement's aggregation costs;
+//   - synthetic results of --rows sizes (default 100000): the demo data plus
+//     that many products each sold once on one day, so the same statement
+//     gives exactly that many rows: what a big result costs the window.
+//
+//   qelvan-bench-window [--rows N[,N...]] [--pairs P] [--demo DIR] [--synthetic DIR] [--no-demo]
 
 #include "BenchSupport.h"
+#include "Paired.h"
+#include "SyntheticSales.h"
+#include "WindowRig.h"
 
-#include "../../tests/data/RecordingDatabase.h"
+#include "SalesStatements.h"
 
-#include "SummaryGrid.h"
-#include "qelvan_dm.h"
-#include "qelvan_main.h"
-
-#include "app/MessageBox.h"
-#include "db/Query.h"
-#include "grid/GridModel.h"
-
-#include <qelvan/backends.h>
-
-#include <QAbstractTableModel>
-#include <QApplication>
+#include <QCommandLineParser>
 #include <QHeaderView>
-#include <QStandardItemModel>
 #include <QTableView>
-#include <QToolButton>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 using namespace qelvan;
@@ -36,134 +34,142 @@ using namespace qelvan::bench;
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kRepeats = 5;
-const char* const kRowsStatement =
-    "SELECT SPDM00,SL0000,JE0000,SE0000,DJIA00,BHSJE0,SPMC00 FROM XSTGJ ORDER BY SPDM00";
+const QString kTemplate = QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf");
 
-// The company table answers from memory; the summary statement, whatever its
-// link, reads the prepared 100,000 summary rows from the embedded engine.
-class BenchDatabase : public Database {
-public:
-    explicit BenchDatabase(std::unique_ptr<Database> rows) : m_rows(std::move(rows)) {}
-    ResultSet execute(std::string_view statement) override
+struct BareView {
+    QTableView view;
+    std::unique_ptr<ResultModel> model;
+
+    BareView()
     {
-        if (statement.find("@LNK1") != std::string_view::npos)
-            return m_rows->execute(kRowsStatement);
-        if (statement.find("SELECT GSDM00,DBLINK") != std::string_view::npos)
-            return test::textRows({"GSDM00", "DBLINK"}, {{std::string("135021000000"), std::string("LNK1")}});
-        if (statement.find("SELECT SJZBDM") != std::string_view::npos)
-            return test::textColumn("SJZBDM", {"Z1"});
-        return test::textColumn("GSJC00", {"江州市公司"});
+        view.resize(780, 490);
+        view.verticalHeader()->hide();
+        view.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        view.show();
+        QApplication::processEvents();
     }
-    Database& rows() { return *m_rows; }
 
-private:
-    std::unique_ptr<Database> m_rows;
+    size_t show(Database& database, const std::string& statement)
+    {
+        view.setModel(nullptr);
+        model.reset();
+        model = std::make_unique<ResultModel>(database.execute(statement));
+        view.setModel(model.get());
+        (void)view.grab();
+        return size_t(model->rowCount());
+    }
 };
 
-void bareView(QTableView& view)
+std::string statementFor(const SalesFolder& f, const QDate& start, const QDate& end)
 {
-    view.resize(780, 490);
-    view.verticalHeader()->hide();
-    view.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view.show();
+    return sales::summaryStatement(f.companyCode, QStringLiteral("LNK1"), start, end).toStdString();
+}
+
+void compare(WindowRig& rig, const SalesFolder& folder, const QDate& start, const QDate& end, int pairs,
+             const char* what, bool memory)
+{
+    rig.choose(folder.company, start, end);
+    const std::string statement = statementFor(folder, start, end);
+    BareView bare;
+
+    const int rows = rig.query();   // warms both: files in the page cache, fonts
+    if (bare.show(rig.database(), statement) != size_t(rows)) {
+        std::fprintf(stderr, "the baseline gives another row count\n");
+        std::abort();
+    }
+    std::printf("\n== %s: %d summary rows ==\n", what, rows);
+
+    if (memory) {
+        // Untimed: what the result costs while it is shown, and at the worst
+        // moment of getting it there, above the open window without a result.
+        rig.data().qry_xstgjfp1->close();
+        bare.view.setModel(nullptr);
+        bare.model.reset();
+        const long rssBefore = residentKiB();
+        const size_t heapBefore = heapInUse();
+        resetPeakResident();
+        rig.query();
+        const long peak = peakResidentKiB() - rssBefore;
+        const size_t heap = heapInUse() - heapBefore;
+        const long held = residentKiB() - rssBefore;
+        rig.data().qry_xstgjfp1->close();
+
+        const long bareBefore = residentKiB();
+        const size_t bareHeapBefore = heapInUse();
+        resetPeakResident();
+        bare.show(rig.database(), statement);
+        const long barePeak = peakResidentKiB() - bareBefore;
+        const size_t bareHeap = heapInUse() - bareHeapBefore;
+        bare.view.setModel(nullptr);
+        bare.model.reset();
+
+        std::printf("memory above the open window (heap in use after painting; resident peak while querying):\n");
+        std::printf("  window: heap %.1f B/row, resident held %.1f MiB, peak %.1f MiB (%.1f B/row)\n",
+                    double(heap) / rows, mib(held), mib(peak), double(peak) * 1024 / rows);
+        std::printf("  bare view + minimal model: heap %.1f B/row, peak %.1f MiB (%.1f B/row)\n",
+                    double(bareHeap) / rows, mib(barePeak), double(barePeak) * 1024 / rows);
+    }
+
+    const PairedTimes t = runPaired(
+        pairs, [&] { return secondsOf([&] { rig.query(); }); },
+        [&] { return secondsOf([&] { bare.show(rig.database(), statement); }); });
+    printPaired("Query button to painted window", "A window (statement, grid, footers, paint)",
+                "B same statement into a bare view", t, "<= 1.5");
+    std::printf("  footer JE0000: %s\n",
+                rig.window().dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2JE0000")).toUtf8().constData());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenByDefault();
     QApplication app(argc, argv);
-    app::setMessageHook([](const app::MessageRequest& r) {
-        std::fprintf(stderr, "unexpected box: %s\n", r.text.toUtf8().constData());
-        std::abort();
-    });
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption("rows", "Synthetic result sizes, comma-separated.", "N[,N...]", "100000");
+    const QCommandLineOption pairsOption("pairs", "Pairs of timed runs.", "P", "5");
+    const QCommandLineOption demoOption("demo", "Folder of the large demo data (generated when missing).", "DIR",
+                                        QDir::tempPath() + "/qelvan-bench-data");
+    const QCommandLineOption syntheticOption("synthetic", "Folder for the synthetic data.", "DIR",
+                                             QDir::tempPath() + "/qelvan-bench-synthetic");
+    const QCommandLineOption noDemoOption("no-demo", "Skip the large demo data.");
+    parser.addOptions({rowsOption, pairsOption, demoOption, syntheticOption, noDemoOption});
+    parser.process(app);
+    const int pairs = std::max(1, parser.value(pairsOption).toInt());
 
-    SimpleSession session;
-    BenchDatabase* database = nullptr;
-    {
-        auto rows = openEmbeddedDatabase(":memory:");
-        createSummaryRows(*rows);
-        auto db = std::make_unique<BenchDatabase>(std::move(rows));
-        database = db.get();
-        session.add("VUQ", std::move(db));
-    }
-    db::setDefaultSession(&session);
-    dll_params = QStringList{QStringLiteral("135021000000")};
-
-    Figures window, minimal, standard;
-    QString footer;
-    for (int round = 0; round < kRepeats; ++round) {
-        {
-            const size_t before = heapInUse();
-            Tdm data;
-            TFm_Main form(data);
-            form.resize(780, 490);
-            form.show();
-            app.processEvents();
-            const double t = seconds([&] {
-                form.SB_locate->click();
-                form.grab();
-            });
-            window.seconds = std::min(window.seconds, t);
-            window.bytes = heapInUse() - before;
-            if (form.dbg_xstgjfp2->model()->rowCount() != kRows)
-                std::abort();
-            footer = form.dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2JE0000"));
+    if (!parser.isSet(noDemoOption)) {
+        demo::DemoOptions wanted;
+        wanted.outDir = parser.value(demoOption).toStdString();
+        wanted.seed = 1;
+        wanted.size = demo::DemoSize::Large;
+        wanted.endDate = QDate(2025, 6, 30);
+        const auto stamp = demo::readDemoStamp(wanted.outDir);
+        if (!stamp || stamp->seed != wanted.seed || stamp->size != wanted.size || stamp->endDate != wanted.endDate) {
+            std::printf("data: generating the large demo data in %s ...\n", wanted.outDir.c_str());
+            std::fflush(stdout);
+            demo::generateDemoData(wanted);
         }
-        {
-            const size_t before = heapInUse();
-            QTableView view;
-            bareView(view);
-            app.processEvents();
-            std::unique_ptr<ResultModel> model;
-            const double t = seconds([&] {
-                model = std::make_unique<ResultModel>(database->rows().execute(kRowsStatement));
-                view.setModel(model.get());
-                view.grab();
-            });
-            minimal.seconds = std::min(minimal.seconds, t);
-            minimal.bytes = heapInUse() - before;
-        }
-        {
-            const size_t before = heapInUse();
-            QTableView view;
-            bareView(view);
-            QStandardItemModel model;
-            app.processEvents();
-            const double t = seconds([&] {
-                const ResultSet rows = database->rows().execute(kRowsStatement);
-                model.setColumnCount(int(rows.columns.size()));
-                model.setRowCount(int(rows.rows.size()));
-                for (size_t r = 0; r < rows.rows.size(); ++r)
-                    for (size_t c = 0; c < rows.columns.size(); ++c) {
-                        auto* item = new QStandardItem;
-                        item->setData(db::cellVariant(rows.rows[r][c]), Qt::DisplayRole);
-                        model.setItem(int(r), int(c), item);
-                    }
-                view.setModel(&model);
-                view.grab();
-            });
-            standard.seconds = std::min(standard.seconds, t);
-            standard.bytes = heapInUse() - before;
-        }
+        SalesFolder large;
+        large.dir = QString::fromStdString(wanted.outDir);
+        large.hostDatabase = QDir(large.dir).filePath(QStringLiteral("vuq.db"));
+        const QDate end = wanted.endDate;
+        WindowRig rig(large.hostDatabase, kTemplate, large.companyCode);
+        compare(rig, large, QDate(end.year(), end.month(), 1), end, pairs,
+                "large demo data (2.8 M sales lines), statement A, June 2025", false);
+        compare(rig, large, end.addYears(-1).addDays(1), end, pairs,
+                "large demo data (2.8 M sales lines), statement A, July 2024 to June 2025", false);
     }
 
-    std::printf("rows: %d, best of %d\n", kRows, kRepeats);
-    std::printf("window, Query button to painted window: %8.1f ms  %6.1f bytes/row\n", window.seconds * 1e3,
-                double(window.bytes) / kRows);
-    std::printf("bare view over a minimal table model:   %8.1f ms  %6.1f bytes/row\n", minimal.seconds * 1e3,
-                double(minimal.bytes) / kRows);
-    std::printf("bare view over a QStandardItemModel:    %8.1f ms  %6.1f bytes/row\n", standard.seconds * 1e3,
-                double(standard.bytes) / kRows);
-    std::printf("footer JE0000: %s\n", footer.toUtf8().constData());
-    std::printf("time ratio window / minimal model:      %.2f (target <= 1.5)\n", window.seconds / minimal.seconds);
-    std::printf("time ratio window / QStandardItemModel: %.2f\n", window.seconds / standard.seconds);
-    std::printf("memory ratio window / minimal model:    %.2f\n", double(window.bytes) / double(minimal.bytes));
-    app::setMessageHook({});
-    db::setDefaultSession(nullptr);
+    for (const QString& size : parser.value(rowsOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int rows = size.toInt();
+        if (rows <= 0)
+            continue;
+        const SalesFolder folder =
+            syntheticSales(parser.value(syntheticOption) + QStringLiteral("-%1").arg(rows), rows);
+        WindowRig rig(folder.hostDatabase, kTemplate, folder.companyCode);
+        compare(rig, folder, folder.day, folder.day, pairs,
+                "synthetic result: one product per row, statement A over one day", true);
+    }
     return 0;
 }

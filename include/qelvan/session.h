@@ -32,6 +32,22 @@ struct Column {
 /// One cell: NULL, an integer, a floating-point number or UTF-8 text.
 using Cell = std::variant<std::monostate, std::int64_t, double, std::string>;
 
+/// One cell as a result is being read (Database::stream): like Cell, but a
+/// text points into the database's own buffer and lives only for the call
+/// it is handed to.
+using CellView = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+
+/// The view of a cell held in a ResultSet.
+inline CellView viewOf(const Cell& cell)
+{
+    switch (cell.index()) {
+    case 1: return std::get<std::int64_t>(cell);
+    case 2: return std::get<double>(cell);
+    case 3: return std::string_view(std::get<std::string>(cell));
+    default: return {};
+    }
+}
+
 /// A whole result, read in full: the row count is always exact.
 struct ResultSet {
     std::vector<Column> columns;
@@ -49,6 +65,17 @@ public:
     ~DatabaseError() override;
 };
 
+/// Takes a result row by row as the database reads it (Database::stream).
+class QELVAN_EXPORT ResultSink {
+public:
+    virtual ~ResultSink();
+    /// The result's columns, once, before the first row. A type the database
+    /// cannot tell before reading the values is Unknown here.
+    virtual void begin(const std::vector<Column>& columns) = 0;
+    /// One row: a cell per column, valid only during the call.
+    virtual void row(const CellView* cells) = 0;
+};
+
 /// An open database. Implementations need not be thread-safe: the plug-in
 /// calls them only from the host's user-interface thread.
 class QELVAN_EXPORT Database {
@@ -57,6 +84,11 @@ public:
     /// Runs one statement (UTF-8 text) and returns its whole result.
     /// Throws DatabaseError carrying the database's message on any failure.
     virtual ResultSet execute(std::string_view statement) = 0;
+    /// Runs one statement and hands its result to `sink` row by row, so a
+    /// large result is never held in full twice. The default runs execute()
+    /// and hands its rows over; the bundled backends read row by row. Throws
+    /// as execute() does; an exception of the sink propagates.
+    virtual void stream(std::string_view statement, ResultSink& sink);
 };
 
 /// Called again and again on the calling thread while a statement runs (see
@@ -88,6 +120,9 @@ public:
     /// and StatementCancelled is thrown; an exception thrown by `progress`
     /// stops the statement too and is passed on. The database stays usable.
     virtual ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) = 0;
+    /// The same, handing the rows to `sink` as Database::stream does. The
+    /// default runs executeWithProgress() and hands its rows over.
+    virtual void streamWithProgress(std::string_view statement, ResultSink& sink, const ProgressCallback& progress);
 };
 
 /// Maps database names such as "VUQ" to open databases owned by the host.

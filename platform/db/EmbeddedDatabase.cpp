@@ -5,6 +5,7 @@
 #include "db/LinkAttachments.h"
 #include "db/OracleDialect.h"
 #include "db/RemoteObjects.h"
+#include "db/ResultCollector.h"
 #include "db/SqliteProgress.h"
 
 #include <qelvan/backends.h>
@@ -35,16 +36,6 @@ ColumnType declaredType(const char* decl)
     if (contains(t, "DATE") || contains(t, "TIME"))
         return ColumnType::Text;
     return ColumnType::Float;
-}
-
-ColumnType valueType(const Cell& cell)
-{
-    switch (cell.index()) {
-    case 1: return ColumnType::Integer;
-    case 2: return ColumnType::Float;
-    case 3: return ColumnType::Text;
-    default: return ColumnType::Unknown;
-    }
 }
 
 // True when only blanks, semicolons and comments follow.
@@ -170,15 +161,30 @@ ConnectionHandle EmbeddedDatabase::open() const
 
 ResultSet EmbeddedDatabase::execute(std::string_view statement)
 {
-    return runStatement(statement, nullptr);
+    ResultCollector collector;
+    runStatement(statement, nullptr, collector);
+    return collector.take();
 }
 
 ResultSet EmbeddedDatabase::executeWithProgress(std::string_view statement, const ProgressCallback& progress)
 {
-    return runStatement(statement, &progress);
+    ResultCollector collector;
+    runStatement(statement, &progress, collector);
+    return collector.take();
 }
 
-ResultSet EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCallback* progress)
+void EmbeddedDatabase::stream(std::string_view statement, ResultSink& sink)
+{
+    runStatement(statement, nullptr, sink);
+}
+
+void EmbeddedDatabase::streamWithProgress(std::string_view statement, ResultSink& sink,
+                                          const ProgressCallback& progress)
+{
+    runStatement(statement, &progress, sink);
+}
+
+void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
 {
     ConnectionHandle fresh;
     if (m_reopen)
@@ -218,65 +224,49 @@ ResultSet EmbeddedDatabase::runStatement(std::string_view statement, const Progr
     if (!onlyTrailingNoise(tail, sql.data() + sql.size()))
         throw DatabaseError("Only one statement can be run at a time");
 
-    ResultSet result;
     const int count = sqlite3_column_count(stmt);
-    result.columns.resize(size_t(count));
-    bool needValueTypes = false;
+    std::vector<Column> columns(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        Column& column = result.columns[size_t(i)];
-        column.name = sqlite3_column_name(stmt, i);
-        column.type = declaredType(sqlite3_column_decltype(stmt, i));
-        needValueTypes = needValueTypes || column.type == ColumnType::Unknown;
+        columns[size_t(i)].name = sqlite3_column_name(stmt, i);
+        columns[size_t(i)].type = declaredType(sqlite3_column_decltype(stmt, i));
     }
+    sink.begin(columns);
 
     const SqliteProgress watch(db, progress);
+    // Texts point into SQLite's own buffers, valid until the next step.
+    std::vector<CellView> row(static_cast<size_t>(count));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<Cell>& row = result.rows.emplace_back();
-        row.reserve(size_t(count));
         for (int i = 0; i < count; ++i) {
+            CellView& cell = row[size_t(i)];
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER:
-                row.emplace_back(std::int64_t(sqlite3_column_int64(stmt, i)));
+                cell = std::int64_t(sqlite3_column_int64(stmt, i));
                 break;
             case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(stmt, i));
+                cell = sqlite3_column_double(stmt, i);
                 break;
-            case SQLITE_TEXT:
-                row.emplace_back(std::in_place_type<std::string>,
-                                 reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                 size_t(sqlite3_column_bytes(stmt, i)));
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                cell = std::string_view(text ? text : "", size_t(sqlite3_column_bytes(stmt, i)));
                 break;
+            }
             case SQLITE_BLOB: {
                 const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, i));
                 const int bytes = sqlite3_column_bytes(stmt, i);
-                row.emplace_back(std::in_place_type<std::string>, blob ? blob : "", size_t(bytes));
+                cell = std::string_view(blob ? blob : "", size_t(bytes));
                 break;
             }
             default:
-                row.emplace_back();
+                cell = std::monostate();
             }
         }
+        sink.row(row.data());
     }
     if (rc != SQLITE_DONE) {
         watch.throwIfStopped();
         throw fail(sqlite3_errmsg(db));
     }
-
-    if (needValueTypes) {
-        for (int i = 0; i < count; ++i) {
-            Column& column = result.columns[size_t(i)];
-            if (column.type != ColumnType::Unknown)
-                continue;
-            for (const auto& row : result.rows) {
-                if (row[size_t(i)].index() != 0) {
-                    column.type = valueType(row[size_t(i)]);
-                    break;
-                }
-            }
-        }
-    }
-    return result;
 }
 
 } // namespace qelvan::db

@@ -24,10 +24,13 @@ public:
     /// The same, calling `progress` every kProgressInstructions instructions
     /// of SQLite's virtual machine (db/SqliteProgress.h).
     ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) override;
+    /// Both again, handing each row over as SQLite steps to it.
+    void stream(std::string_view statement, ResultSink& sink) override;
+    void streamWithProgress(std::string_view statement, ResultSink& sink, const ProgressCallback& progress) override;
 
 private:
     ConnectionHandle open() const;
-    ResultSet runStatement(std::string_view statement, const ProgressCallback* progress);
+    void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
 
     std::string m_path;   // absolute, or one of SQLite's own names (":memory:", a URI)
     bool m_readOnly;

@@ -6,6 +6,7 @@
 
 #include "db/PostgresDialect.h"
 #include "db/PostgresFailure.h"
+#include "db/ResultCollector.h"
 #include "db/SqliteProgress.h"
 
 #include <QDateTime>
@@ -56,10 +57,11 @@ ColumnType typeOf(QMetaType type)
 }
 
 // Dates take the embedded backend's text form, so both backends read alike.
-Cell cellOf(const QVariant& value)
+// A text is written into `text`, which the view points into.
+CellView cellOf(const QVariant& value, std::string& text)
 {
     if (value.isNull())
-        return Cell();
+        return {};
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -68,28 +70,35 @@ Cell cellOf(const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return Cell(std::int64_t(value.toLongLong()));
+        return std::int64_t(value.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong v = value.toULongLong();
-        return v <= qulonglong(INT64_MAX) ? Cell(std::int64_t(v)) : Cell(double(v));
+        return v <= qulonglong(INT64_MAX) ? CellView(std::int64_t(v)) : CellView(double(v));
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return Cell(value.toDouble());
-    case QMetaType::QByteArray:
-        return Cell(value.toByteArray().toStdString());
+        return value.toDouble();
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        text.assign(bytes.constData(), size_t(bytes.size()));
+        break;
+    }
     case QMetaType::QDate:
-        return Cell(value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+        text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        break;
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         const bool midnight = dt.time() == QTime(0, 0);
-        return Cell(dt.toString(midnight ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                        .toStdString());
+        text = dt.toString(midnight ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                   .toStdString();
+        break;
     }
     default:
-        return Cell(value.toString().toStdString());
+        text = value.toString().toStdString();
+        break;
     }
+    return std::string_view(text);
 }
 
 // The connection's SQLite handle when the driver is Qt's SQLite driver, or
@@ -111,25 +120,39 @@ class QtSqlDatabase final : public Database, public Cancellable {
 public:
     explicit QtSqlDatabase(QString connectionName) : m_name(std::move(connectionName)) { connection(); }
 
-    ResultSet execute(std::string_view statement) override { return runStatement(statement, nullptr); }
+    ResultSet execute(std::string_view statement) override
+    {
+        db::ResultCollector collector;
+        runStatement(statement, nullptr, collector);
+        return collector.take();
+    }
 
     ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) override
     {
-        return runStatement(statement, &progress);
+        db::ResultCollector collector;
+        runStatement(statement, &progress, collector);
+        return collector.take();
+    }
+
+    void stream(std::string_view statement, ResultSink& sink) override { runStatement(statement, nullptr, sink); }
+
+    void streamWithProgress(std::string_view statement, ResultSink& sink, const ProgressCallback& progress) override
+    {
+        runStatement(statement, &progress, sink);
     }
 
 private:
-    ResultSet runStatement(std::string_view statement, const ProgressCallback* progress)
+    void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
     {
         QSqlDatabase db = connection();
         if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
-            return run(db, statement, progress);
+            return run(db, statement, sink, progress);
 
         const db::PostgresRewrite rewrite = db::rewriteForPostgres(statement);
         try {
             if (db::callsOracleDateFunctions(rewrite.statement))
                 useOrafce(db);
-            return run(db, rewrite.statement, progress);
+            run(db, rewrite.statement, sink, progress);
         } catch (const StatementCancelled&) {
             throw;
         } catch (const DatabaseError& e) {
@@ -144,14 +167,19 @@ private:
     // search_path gives it).
     static void useOrafce(QSqlDatabase& db)
     {
-        const ResultSet current = run(db, "SELECT current_setting('search_path')");
+        db::ResultCollector collector;
+        run(db, "SELECT current_setting('search_path')", collector);
+        const ResultSet current = collector.take();
         const Cell& value = current.rows.empty() ? Cell() : current.rows.front().front();
         const std::string path = value.index() == 3 ? std::get<std::string>(value) : std::string();
-        if (const auto next = db::searchPathWithOrafce(path))
-            run(db, "SET search_path TO " + *next);
+        if (const auto next = db::searchPathWithOrafce(path)) {
+            db::ResultCollector ignored;
+            run(db, "SET search_path TO " + *next, ignored);
+        }
     }
 
-    static ResultSet run(QSqlDatabase& db, std::string_view statement, const ProgressCallback* progress = nullptr)
+    static void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink,
+                    const ProgressCallback* progress = nullptr)
     {
         sqlite3* lite = progress ? sqliteHandle(db) : nullptr;
         const db::SqliteProgress watch(lite, lite ? progress : nullptr);
@@ -166,39 +194,26 @@ private:
             throw DatabaseError(errorText(query.lastError()));
         }
 
-        ResultSet result;
         const QSqlRecord record = query.record();
         const int count = record.count();
+        std::vector<Column> columns;
         for (int i = 0; i < count; ++i)
-            result.columns.push_back({record.fieldName(i).toStdString(), typeOf(record.field(i).metaType())});
+            columns.push_back({record.fieldName(i).toStdString(), typeOf(record.field(i).metaType())});
+        sink.begin(columns);
+        std::vector<CellView> row(static_cast<size_t>(count));
+        std::vector<std::string> texts(static_cast<size_t>(count));
+        size_t rows = 0;
         while (query.next()) {
-            std::vector<Cell>& row = result.rows.emplace_back();
-            row.reserve(size_t(count));
             for (int i = 0; i < count; ++i)
-                row.push_back(cellOf(query.value(i)));
-            if (betweenRows && result.rows.size() % kRowsBetweenProgress == 0 && !(*progress)())
+                row[size_t(i)] = cellOf(query.value(i), texts[size_t(i)]);
+            sink.row(row.data());
+            if (betweenRows && ++rows % kRowsBetweenProgress == 0 && !(*progress)())
                 throw StatementCancelled();
         }
         if (query.lastError().isValid()) {
             watch.throwIfStopped();
             throw DatabaseError(errorText(query.lastError()));
         }
-
-        for (int i = 0; i < count; ++i) {
-            Column& column = result.columns[size_t(i)];
-            if (column.type != ColumnType::Unknown)
-                continue;
-            for (const auto& row : result.rows) {
-                const Cell& cell = row[size_t(i)];
-                if (cell.index() != 0) {
-                    column.type = cell.index() == 1 ? ColumnType::Integer
-                                  : cell.index() == 2 ? ColumnType::Float
-                                                      : ColumnType::Text;
-                    break;
-                }
-            }
-        }
-        return result;
     }
 
     // Looked up on every use and never closed: the connection is the caller's.

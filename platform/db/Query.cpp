@@ -1,6 +1,7 @@
 #include "db/Query.h"
 
 #include "db/CellText.h"
+#include "db/RowStore.h"
 
 #include <algorithm>
 
@@ -45,8 +46,6 @@ DatabaseError fieldNotFound(const QString& name)
     return DatabaseError(QStringLiteral("Field '%1' not found").arg(name).toStdString());
 }
 
-const Cell kNull;
-
 } // namespace
 
 struct Query::Impl {
@@ -55,8 +54,8 @@ struct Query::Impl {
     std::vector<FieldDef> defs;
 
     bool active = false;
-    ResultSet result;
-    // Exposed fields: name, type and the result column each reads.
+    // The exposed fields' columns, in field order; names and types per field.
+    RowStore rows;
     std::vector<QString> names;
     std::vector<FieldType> types;
     std::vector<int> columns;
@@ -66,7 +65,7 @@ struct Query::Impl {
     void reset()
     {
         active = false;
-        result = ResultSet();
+        rows = RowStore();
         names.clear();
         types.clear();
         columns.clear();
@@ -74,13 +73,13 @@ struct Query::Impl {
         eof = true;
     }
 
-    const Cell& current(const QString& field, int index) const
+    CellRef current(const QString& field, int index) const
     {
         if (index < 0)
             throw fieldNotFound(field);
-        if (!active || result.rows.empty())
-            return kNull;
-        return result.rows[size_t(row)][size_t(columns[size_t(index)])];
+        if (!active || rows.rowCount() == 0)
+            return {};
+        return rows.cell(row, columns[size_t(index)]);
     }
 };
 
@@ -103,49 +102,60 @@ void Query::open()
         throw DatabaseError("No database session");
     Database& database = session->database(d->databaseName.toStdString());
     const std::string statement = d->sql.join(QLatin1Char('\n')).toStdString();
+    // Row by row into the compact store: the result is never held twice.
+    RowStore rows;
     StatementWatch* const watched = defaultWatch();
     auto* cancellable = watched ? dynamic_cast<Cancellable*>(&database) : nullptr;
     if (!cancellable) {
-        adopt(database.execute(statement));
-        return;
-    }
-    StatementWatch& watch = *watched;
-    struct Finished {
-        StatementWatch& watch;
-        ~Finished() { watch.finished(); }
-    };
-    watch.started();
-    ResultSet result;
-    {
+        database.stream(statement, rows);
+    } else {
+        StatementWatch& watch = *watched;
+        struct Finished {
+            StatementWatch& watch;
+            ~Finished() { watch.finished(); }
+        };
+        watch.started();
         const Finished finished{watch};
-        result = cancellable->executeWithProgress(statement, [&watch] { return watch.proceed(); });
+        cancellable->streamWithProgress(statement, rows, [&watch] { return watch.proceed(); });
     }
-    adopt(std::move(result));
+    rows.finish();
+    adopt(std::move(rows));
 }
 
 void Query::openResult(ResultSet result)
 {
     close();
-    adopt(std::move(result));
+    RowStore rows;
+    rows.begin(result.columns);
+    std::vector<CellView> cells(result.columns.size());
+    for (const std::vector<Cell>& row : result.rows) {
+        for (size_t c = 0; c < cells.size(); ++c)
+            cells[c] = c < row.size() ? viewOf(row[c]) : CellView();
+        rows.row(cells.data());
+    }
+    result = ResultSet();
+    rows.finish();
+    adopt(std::move(rows));
 }
 
-void Query::adopt(ResultSet result)
+void Query::adopt(RowStore rows)
 {
+    const std::vector<Column>& result = rows.columns();
     std::vector<QString> names;
     std::vector<FieldType> types;
     std::vector<int> columns;
     if (d->defs.empty()) {
-        for (size_t i = 0; i < result.columns.size(); ++i) {
-            names.push_back(QString::fromStdString(result.columns[i].name));
-            types.push_back(fieldTypeOf(result.columns[i].type));
+        for (size_t i = 0; i < result.size(); ++i) {
+            names.push_back(QString::fromStdString(result[i].name));
+            types.push_back(fieldTypeOf(result[i].type));
             columns.push_back(int(i));
         }
     } else {
         for (const FieldDef& def : d->defs) {
-            const int index = result.columnIndex(def.columnName.toStdString());
+            const int index = rows.columnIndex(def.columnName.toStdString());
             if (index < 0)
                 throw fieldNotFound(def.columnName);
-            const ColumnType actual = result.columns[size_t(index)].type;
+            const ColumnType actual = result[size_t(index)].type;
             if (!binds(def.type, actual))
                 throw DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
                                         .arg(def.columnName, QLatin1String(typeName(def.type)),
@@ -155,14 +165,25 @@ void Query::adopt(ResultSet result)
             types.push_back(def.type);
             columns.push_back(index);
         }
+        // Columns no field reads are let go.
+        std::vector<int> kept;
+        std::vector<int> position(result.size(), -1);
+        for (int& column : columns) {
+            if (position[size_t(column)] < 0) {
+                position[size_t(column)] = int(kept.size());
+                kept.push_back(column);
+            }
+            column = position[size_t(column)];
+        }
+        rows.keepColumns(kept);
     }
 
-    d->result = std::move(result);
+    d->rows = std::move(rows);
     d->names = std::move(names);
     d->types = std::move(types);
     d->columns = std::move(columns);
     d->row = 0;
-    d->eof = d->result.rows.empty();
+    d->eof = d->rows.rowCount() == 0;
     d->active = true;
     emit opened();
     emit currentRowChanged(recNo());
@@ -177,7 +198,7 @@ void Query::close()
 }
 
 bool Query::active() const { return d->active; }
-int Query::recordCount() const { return d->active ? int(d->result.rows.size()) : 0; }
+int Query::recordCount() const { return d->active ? d->rows.rowCount() : 0; }
 bool Query::isEmpty() const { return recordCount() == 0; }
 
 int Query::recNo() const { return isEmpty() ? -1 : d->row; }
@@ -226,14 +247,21 @@ QString Query::asString(const QString& field) const { return cellText(d->current
 double Query::asFloat(const QString& field) const { return cellNumber(d->current(field, fieldIndex(field))); }
 bool Query::isNull(const QString& field) const { return d->current(field, fieldIndex(field)).index() == 0; }
 
-const Cell& Query::cell(int row, int field) const
+CellRef Query::cell(int row, int field) const
 {
     if (!d->active || row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
-        return kNull;
-    return d->result.rows[size_t(row)][size_t(d->columns[size_t(field)])];
+        return {};
+    return d->rows.cell(row, d->columns[size_t(field)]);
 }
 
 QString Query::text(int row, int field) const { return cellText(cell(row, field)); }
 double Query::number(int row, int field) const { return cellNumber(cell(row, field)); }
+
+double Query::numberOrZero(int row, int field) const
+{
+    if (!d->active || row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+        return 0.0;
+    return d->rows.number(row, d->columns[size_t(field)]);
+}
 
 } // namespace qelvan::db

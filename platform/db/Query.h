@@ -4,6 +4,8 @@
 // column name when the query opens. Data-aware controls reach it through a
 // DataSource (db/DataSource.h).
 
+#include "db/RowStore.h"
+
 #include <qelvan/session.h>
 
 #include <QObject>
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace qelvan::db {
+
+class RowStore;
 
 /// The session queries resolve their database names through. The entry sets
 /// it to the host's session; it is not owned here.
@@ -71,8 +75,10 @@ public:
     const std::vector<FieldDef>& fieldDefs() const;
 
     /// Runs the statement through the default session, watched by the
-    /// default watch, and reads the result in full, then moves to the first row. On any error the query stays closed
-    /// and the DatabaseError propagates. Opening an open query is a no-op.
+    /// default watch, and reads the result in full, row by row into a
+    /// compact store (numbers side by side, texts written once), then moves
+    /// to the first row. On any error the query stays closed and the
+    /// DatabaseError propagates. Opening an open query is a no-op.
     void open();
     /// Closes the query, then opens it on rows worked out elsewhere (merged
     /// from other queries) instead of running its statement; fields bind as
@@ -109,10 +115,12 @@ public:
     bool isNull(const QString& field) const;
 
     /// Any row, without moving: for grids and reports. Out of range (or
-    /// closed), the cell is NULL.
-    const Cell& cell(int row, int field) const;
+    /// closed), the cell is NULL. A text stays valid while the result is open.
+    CellRef cell(int row, int field) const;
     QString text(int row, int field) const;
     double number(int row, int field) const;
+    /// The number of any row, NULL and text reading as 0: for sums.
+    double numberOrZero(int row, int field) const;
 
 signals:
     void opened();
@@ -120,7 +128,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    void adopt(ResultSet result);
+    void adopt(RowStore rows);
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -31,6 +31,32 @@ int ResultSet::columnIndex(std::string_view name) const
 }
 
 DatabaseError::~DatabaseError() = default;
+ResultSink::~ResultSink() = default;
+
+namespace {
+
+void handOver(const ResultSet& result, ResultSink& sink)
+{
+    sink.begin(result.columns);
+    std::vector<CellView> cells(result.columns.size());
+    for (const std::vector<Cell>& row : result.rows) {
+        for (size_t c = 0; c < cells.size(); ++c)
+            cells[c] = c < row.size() ? viewOf(row[c]) : CellView();
+        sink.row(cells.data());
+    }
+}
+
+} // namespace
+
+void Database::stream(std::string_view statement, ResultSink& sink)
+{
+    handOver(execute(statement), sink);
+}
+
+void Cancellable::streamWithProgress(std::string_view statement, ResultSink& sink, const ProgressCallback& progress)
+{
+    handOver(executeWithProgress(statement, progress), sink);
+}
 StatementCancelled::StatementCancelled() : DatabaseError("查询已取消") {}
 StatementCancelled::~StatementCancelled() = default;
 Cancellable::~Cancellable() = default;

@@ -1,8 +1,8 @@
 #include "TableExport.h"
 
 #include "PlainNumber.h"
-#include "SafeSave.h"
 
+#include "app/SafeFile.h"
 #include "format/NumberFormat.h"
 #include "format/SpreadsheetText.h"
 
@@ -33,11 +33,12 @@ void appendText(QByteArray& out, const QString& text)
 // Numbers carry the decimals the grid shows them with, so the file holds
 // what the user saw (1427.55, not 1427.5499999999997); codes that arrive as
 // numbers in a text column keep all their digits.
-void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& column)
+void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& column,
+                const format::NumberPattern& pattern)
 {
     if (const double* number = std::get_if<double>(&cell)) {
         if (column.kind == ColumnKind::Number)
-            out += format::formatPlain(column.displayPattern, *number).toLatin1();
+            out += pattern.plain(*number).toLatin1();
         else
             out += plainNumber(*number);
     } else if (const QString* text = std::get_if<QString>(&cell)) {
@@ -45,26 +46,36 @@ void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& colu
     }
 }
 
-QByteArray csvBytes(const TableSnapshot& snapshot)
+// Written as it is made, a piece at a time: a large table is never held
+// as one text.
+void writeCsvTo(app::SafeFile& file, const TableSnapshot& snapshot)
 {
+    constexpr qsizetype kPiece = 1 << 16;
     QByteArray out("\xEF\xBB\xBF");
+    out.reserve(2 * kPiece);
     const size_t columns = snapshot.columns.size();
+    std::vector<format::NumberPattern> patterns;
     for (size_t c = 0; c < columns; ++c) {
         if (c > 0)
             out += ',';
         appendText(out, snapshot.columns[c].caption);
+        patterns.emplace_back(snapshot.columns[c].displayPattern);
     }
     out += "\r\n";
-    for (const ExportRow& row : snapshot.rows) {
+    snapshot.forEachRow([&](const ExportRow& row) {
         for (size_t c = 0; c < columns; ++c) {
             if (c > 0)
                 out += ',';
             if (c < row.size())
-                appendCell(out, row[c], snapshot.columns[c]);
+                appendCell(out, row[c], snapshot.columns[c], patterns[c]);
         }
         out += "\r\n";
-    }
-    return out;
+        if (out.size() >= kPiece) {
+            file.write(out);
+            out.clear();
+        }
+    });
+    file.write(out);
 }
 
 } // namespace
@@ -76,9 +87,14 @@ QString noRowsMessage()
 
 void writeCsv(const TableSnapshot& snapshot, const QString& path)
 {
-    if (snapshot.rows.empty())
+    if (snapshot.rowCount() == 0)
         throw ExportError(noRowsMessage());
-    saveFileAtomically(path, csvBytes(snapshot));
+    app::SafeFile file(path);
+    if (!file.open())
+        throw ExportError::cannotWrite(path, file.errorReason());
+    writeCsvTo(file, snapshot);
+    if (!file.commit())
+        throw ExportError::cannotWrite(path, file.errorReason());
 }
 
 } // namespace qelvan::exporting

@@ -1,9 +1,10 @@
 #pragma once
 // Exporting a grid's snapshot to a workbook or a CSV file.
 //
-// Both writers build the whole file first and put it in place only when it
-// is complete: the bytes go to a temporary file in the target folder that is
-// renamed over the chosen name on success. A failed export therefore leaves
+// Both writers write a row at a time (a million rows need no more memory
+// than ten) and put the file in place only when it is complete: the bytes go
+// to a temporary file in the target folder that is renamed over the chosen
+// name on success. A failed export therefore leaves
 // an existing file under that name untouched and never a half-written one.
 // A target that exists but is not a regular file (a folder, a device) is
 // refused.

@@ -1,11 +1,14 @@
 #pragma once
-// A plain copy of what a grid shows, taken at the moment of export: the texts
-// that title it, its columns and their display formats, and the raw cell
-// values in the order the rows are displayed. It knows nothing of widgets or
-// of the database, so the writers can be tested on a hand-made table.
+// What a grid shows, at the moment of export: the texts that title it, its
+// columns and their display formats, and the raw cell values in the order
+// the rows are displayed: either copied into the snapshot, or read one row
+// at a time from where they are (a million rows are never copied whole).
+// It knows nothing of widgets or of the database, so the writers can be
+// tested on a hand-made table.
 
 #include <QString>
 
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -46,6 +49,29 @@ struct TableSnapshot {
     /// One entry per displayed row, one cell per column; a short row reads
     /// its missing cells as NULL, cells beyond the columns are ignored.
     std::vector<ExportRow> rows;
+    /// Instead of `rows`, when set: `sourceRows` rows, the one at a display
+    /// position read into `cells` when the writer comes to it. The source
+    /// must not change while a writer runs.
+    int sourceRows = 0;
+    std::function<void(int row, ExportRow& cells)> readRow;
+
+    int rowCount() const { return readRow ? sourceRows : int(rows.size()); }
+    /// Hands each row in display order to `use`, one at a time.
+    template <typename Use>
+    void forEachRow(Use&& use) const
+    {
+        if (!readRow) {
+            for (const ExportRow& row : rows)
+                use(row);
+            return;
+        }
+        ExportRow cells;
+        for (int r = 0; r < sourceRows; ++r) {
+            cells.clear();
+            readRow(r, cells);
+            use(cells);
+        }
+    }
 };
 
 } // namespace qelvan::exporting

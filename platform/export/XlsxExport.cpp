@@ -8,6 +8,7 @@
 #include "format/CompensatedSum.h"
 #include "format/NumberFormat.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <xlsxwriter.h>
@@ -77,7 +78,13 @@ public:
     SheetBuilder(const TableSnapshot& snapshot, const QString& path, const QString& target)
         : m_snapshot(snapshot), m_target(target)
     {
-        m_workbook.reset(workbook_new(QFile::encodeName(path).constData()));
+        // Rows go to the file as they are written (they are written in
+        // order), so a large sheet is never held in memory.
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+        options.tmpdir = const_cast<char*>(tmpdir.constData());
+        m_workbook.reset(workbook_new_opt(QFile::encodeName(path).constData(), &options));
         if (!m_workbook)
             fail(QStringLiteral("无法创建工作簿 (cannot create workbook)"));
         const QByteArray sheetName = excelSheetName(snapshot.company).toUtf8();
@@ -90,9 +97,10 @@ public:
     {
         writeTitle();
         writeHeader();
-        for (size_t r = 0; r < m_snapshot.rows.size(); ++r)
-            writeRow(kFirstDataRow + lxw_row_t(r), m_snapshot.rows[r]);
-        writeTotals(kFirstDataRow + lxw_row_t(m_snapshot.rows.size()));
+        m_sums.assign(m_snapshot.columns.size(), format::CompensatedSum());
+        lxw_row_t row = kFirstDataRow;
+        m_snapshot.forEachRow([&](const ExportRow& cells) { writeRow(row++, cells); });
+        writeTotals(row);
         worksheet_freeze_panes(m_sheet, kFirstDataRow, 0);
         fitColumns();
     }
@@ -211,6 +219,8 @@ private:
         for (size_t c = 0; c < count; ++c) {
             const CellValue& cell = cells[c];
             const bool textColumn = m_snapshot.columns[c].kind == ColumnKind::Text;
+            if (const double* number = std::get_if<double>(&cell); number && std::isfinite(*number))
+                m_sums[c].add(*number);
             if (const double* number = std::get_if<double>(&cell); number && textColumn) {
                 const QString text = QString::fromLatin1(plainNumber(*number));
                 writeText(row, lxw_col_t(c), text, m_formats[c]);
@@ -227,8 +237,9 @@ private:
         }
     }
 
-    // Sums are computed here only for the stored result, so that a reader
-    // that does not recalculate still shows the grid's totals.
+    // Sums (added up as the rows are written) are only for the stored
+    // result, so that a reader that does not recalculate still shows the
+    // grid's totals.
     void writeTotals(lxw_row_t row)
     {
         const bool anySum = std::any_of(m_snapshot.columns.begin(), m_snapshot.columns.end(),
@@ -248,11 +259,7 @@ private:
             // Added as the grid adds its footer and rounded as the footer
             // shows it, so the stored result is the footer to the cent even
             // where adding in row order would lose it (sums from 1e13 on).
-            format::CompensatedSum sum;
-            for (const ExportRow& cells : m_snapshot.rows)
-                if (c < cells.size())
-                    if (const double* number = std::get_if<double>(&cells[c]); number && std::isfinite(*number))
-                        sum.add(*number);
+            const format::CompensatedSum& sum = m_sums[c];
             const QString pattern = column.footerPattern.isEmpty() ? column.displayPattern : column.footerPattern;
             const double total = format::formatPlain(pattern, sum.value()).toDouble();
             const ExcelNumberFormat number = excelNumberFormat(pattern);
@@ -280,13 +287,14 @@ private:
     std::vector<lxw_format*> m_formats;
     lxw_format* m_textFormat = nullptr;
     std::vector<double> m_widths;
+    std::vector<format::CompensatedSum> m_sums;   // of the finite numbers per column
 };
 
 } // namespace
 
 void writeXlsx(const TableSnapshot& snapshot, const QString& path)
 {
-    if (snapshot.rows.empty())
+    if (snapshot.rowCount() == 0)
         throw ExportError(noRowsMessage());
 
     // The library opens its output by name: it writes the safe file's

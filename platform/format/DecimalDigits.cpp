@@ -22,8 +22,12 @@ DecimalDigits DecimalDigits::fromDouble(double value)
         if (*p >= '0' && *p <= '9')
             d.digits.push_back(*p);
     }
-    if (p != end)
-        exponent = std::atoi(std::string(p + 1, end).c_str());
+    if (p != end) {
+        const char* e = p + 1;
+        if (e != end && *e == '+')   // from_chars takes a minus sign only
+            ++e;
+        std::from_chars(e, end, exponent);
+    }
     d.pointPos = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0')
         d.digits.pop_back();

@@ -186,50 +186,81 @@ QString formatNonFinite(double value)
 
 } // namespace
 
-QString formatFloat(QStringView pattern, double value, const FormatSettings& settings)
+struct NumberPattern::Sections {
+    Section positive;
+    Section negative;
+    Section zero;
+    // An empty positive section stands for the general form, wherever the
+    // positive section would be used (";0", ";;", "; ,A").
+    bool generalPositive = false;
+    bool hasNegative = false;
+    bool hasZero = false;
+    // Whether plain() may follow the sections: no open quote, at most three
+    // sections, a positive one that is not empty.
+    bool plainUsable = false;
+};
+
+NumberPattern::NumberPattern(QStringView pattern) : m_text(pattern.toString())
+{
+    if (pattern.isEmpty())
+        return;
+    bool unterminated = false;
+    const std::vector<QStringView> texts = splitSections(pattern, &unterminated);
+    auto sections = std::make_shared<Sections>();
+    sections->plainUsable = !unterminated && texts.size() <= 3 && !texts[0].isEmpty();
+    sections->positive = parseSection(texts[0]);
+    sections->generalPositive = texts[0].isEmpty();
+    sections->hasNegative = texts.size() > 1 && !texts[1].isEmpty();
+    sections->hasZero = texts.size() > 2 && !texts[2].isEmpty();
+    if (sections->hasNegative)
+        sections->negative = parseSection(texts[1]);
+    if (sections->hasZero)
+        sections->zero = parseSection(texts[2]);
+    m_sections = std::move(sections);
+}
+
+QString NumberPattern::format(double value, const FormatSettings& settings) const
 {
     if (!std::isfinite(value))
         return formatNonFinite(value);
-    if (pattern.isEmpty())
+    if (!m_sections)
         return formatGeneral(value, settings);
-
-    const std::vector<QStringView> texts = splitSections(pattern);
-    const Section positive = parseSection(texts[0]);
-    // An empty positive section stands for the general form, wherever the
-    // positive section would be used (";0", ";;", "; ,A").
-    const bool generalPositive = texts[0].isEmpty();
-    const bool hasNegative = texts.size() > 1 && !texts[1].isEmpty();
-    const bool hasZero = texts.size() > 2 && !texts[2].isEmpty();
+    const Sections& s = *m_sections;
 
     DecimalDigits digits = DecimalDigits::fromDouble(value);
     const bool negative = digits.negative && !digits.isZero();
     digits.negative = false;
 
     if (negative) {
-        if (!hasNegative && generalPositive)
+        if (!s.hasNegative && s.generalPositive)
             return formatGeneral(value, settings);
-        const Section section = hasNegative ? parseSection(texts[1]) : positive;
+        const Section& section = s.hasNegative ? s.negative : s.positive;
         DecimalDigits rounded = digits;
         cutBinaryNoise(rounded, section.fractionSlots);
         rounded.roundToFraction(section.fractionSlots);
         if (!rounded.isZero()) {
             const QString body = render(section, rounded, settings);
-            return hasNegative ? body : QLatin1Char('-') + body;
+            return s.hasNegative ? body : QLatin1Char('-') + body;
         }
         // Rounds to nothing: shown as zero, never as "-0.00".
     } else {
-        if (generalPositive && !(hasZero && digits.isZero()))
+        if (s.generalPositive && !(s.hasZero && digits.isZero()))
             return formatGeneral(value, settings);
-        cutBinaryNoise(digits, positive.fractionSlots);
-        digits.roundToFraction(positive.fractionSlots);
+        cutBinaryNoise(digits, s.positive.fractionSlots);
+        digits.roundToFraction(s.positive.fractionSlots);
         if (!digits.isZero())
-            return render(positive, digits, settings);
+            return render(s.positive, digits, settings);
     }
-    if (hasZero)
-        return render(parseSection(texts[2]), DecimalDigits{}, settings);
-    if (generalPositive)
+    if (s.hasZero)
+        return render(s.zero, DecimalDigits{}, settings);
+    if (s.generalPositive)
         return formatGeneral(value, settings);
-    return render(positive, DecimalDigits{}, settings);
+    return render(s.positive, DecimalDigits{}, settings);
+}
+
+QString formatFloat(QStringView pattern, double value, const FormatSettings& settings)
+{
+    return NumberPattern(pattern).format(value, settings);
 }
 
 QString formatGeneral(double value, const FormatSettings& settings)
@@ -315,20 +346,18 @@ QString plainDigits(const DecimalDigits& value, int fractionSlots, int minFracti
 
 } // namespace
 
-QString formatPlain(QStringView pattern, double value)
+QString NumberPattern::plain(double value) const
 {
     if (!std::isfinite(value))
         return {};
     DecimalDigits digits = DecimalDigits::fromDouble(value);
     const bool negative = digits.negative && !digits.isZero();
 
-    bool unterminated = false;
-    const std::vector<QStringView> texts = splitSections(pattern, &unterminated);
-    const bool usable = !pattern.isEmpty() && !unterminated && texts.size() <= 3 && !texts[0].isEmpty();
-    const Section positive = usable ? parseSection(texts[0]) : Section{};
-    const bool hasNegative = usable && texts.size() > 1 && !texts[1].isEmpty();
-    const Section section = negative && hasNegative ? parseSection(texts[1]) : positive;
-    // Rounded as formatFloat rounds, so the file holds what the grid shows.
+    const bool usable = m_sections && m_sections->plainUsable;
+    const Section none;
+    const Section& positive = usable ? m_sections->positive : none;
+    const Section& section = usable && negative && m_sections->hasNegative ? m_sections->negative : positive;
+    // Rounded as format() rounds, so the file holds what the grid shows.
     if (!section.hasDigits()) {
         digits.roundToSignificant(15);
         const int fraction = std::max(0, static_cast<int>(digits.digits.size()) - digits.pointPos);
@@ -339,6 +368,11 @@ QString formatPlain(QStringView pattern, double value)
     if (digits.isZero())
         return plainDigits(digits, positive.fractionSlots, positive.minFractionDigits);
     return plainDigits(digits, section.fractionSlots, section.minFractionDigits);
+}
+
+QString formatPlain(QStringView pattern, double value)
+{
+    return NumberPattern(pattern).plain(value);
 }
 
 bool isValidPattern(QStringView pattern)

@@ -13,8 +13,31 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 namespace qelvan::format {
 
+/// A pattern parsed once, to format many values with: a grid column or a
+/// report object keeps one instead of handing formatFloat the pattern text
+/// for every cell. Copies share the parsed sections.
+class NumberPattern {
+public:
+    /// The empty pattern formats in the general form.
+    NumberPattern() = default;
+    explicit NumberPattern(QStringView pattern);
+
+    const QString& text() const { return m_text; }
+    QString format(double value, const FormatSettings& settings = processSettings()) const;
+    /// As formatPlain() gives it.
+    QString plain(double value) const;
+
+private:
+    struct Sections;
+    QString m_text;
+    std::shared_ptr<const Sections> m_sections;
+};
+
+/// NumberPattern(pattern).format(value, settings), for a value or two.
 QString formatFloat(QStringView pattern, double value, const FormatSettings& settings = processSettings());
 
 /// The currency pattern built from the settings: ",0.00" with the symbol
@@ -34,6 +57,7 @@ QString formatGeneral(double value, const FormatSettings& settings = processSett
 /// section (empty or invalid pattern, an empty positive section, a section
 /// of text only) the general form's 15 significant digits, written out in
 /// full. Empty for values that are not finite.
+/// Formats through NumberPattern(pattern).plain(value).
 QString formatPlain(QStringView pattern, double value);
 
 /// Quick validity check for patterns read from files: false when the pattern

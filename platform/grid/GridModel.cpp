@@ -14,12 +14,12 @@
 namespace qelvan::grid {
 namespace {
 
-bool isNumber(const Cell& cell)
+bool isNumber(const db::CellRef& cell)
 {
     return std::holds_alternative<double>(cell) || std::holds_alternative<std::int64_t>(cell);
 }
 
-double numberOf(const Cell& cell)
+double numberOf(const db::CellRef& cell)
 {
     if (const double* d = std::get_if<double>(&cell))
         return *d;
@@ -127,7 +127,7 @@ void GridModel::reload()
         m_order = sortedOrder(m_sortColumn, m_sortOrder);
     else
         m_order = RowOrder::identity(m_query->recordCount());
-    m_keysValid = false;
+    invalidateKeys();
     endResetModel();
     computeFooters();
     emit footersChanged();
@@ -139,16 +139,20 @@ void GridModel::computeFooters()
     m_footersValid = queryReady();
     if (!m_footersValid)
         return;
+    // Every sum in one pass over the rows.
+    std::vector<size_t> summed;
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c]->summary() == Summary::Sum && m_fields[c] >= 0)
+            summed.push_back(c);
+    if (summed.empty())
+        return;
+    std::vector<CompensatedSum> sums(summed.size());
     const int rows = m_query->recordCount();
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        const int field = m_fields[c];
-        if (m_columns[c]->summary() != Summary::Sum || field < 0)
-            continue;
-        CompensatedSum sum;
-        for (int r = 0; r < rows; ++r)
-            sum.add(numberOf(m_query->cell(r, field)));
-        m_sums[c] = sum.value();
-    }
+    for (int r = 0; r < rows; ++r)
+        for (size_t k = 0; k < summed.size(); ++k)
+            sums[k].add(m_query->numberOrZero(r, m_fields[summed[k]]));
+    for (size_t k = 0; k < summed.size(); ++k)
+        m_sums[summed[k]] = sums[k].value();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -168,20 +172,33 @@ QString GridModel::displayText(int viewRow, int column) const
     const int field = m_fields[static_cast<size_t>(column)];
     if (field < 0)
         return {};
-    const Cell& cell = m_query->cell(m_order.sourceRow(viewRow), field);
-    if (const std::string* text = std::get_if<std::string>(&cell))
-        return QString::fromStdString(*text);
+    const db::CellRef cell = m_query->cell(m_order.sourceRow(viewRow), field);
+    if (const QStringView* text = std::get_if<QStringView>(&cell))
+        return text->toString();
     if (!isNumber(cell))
         return {};
 
-    const GridColumn* col = m_columns[static_cast<size_t>(column)];
-    const QString pattern = col->kind() == ColumnKind::Text ? QString() : col->effectiveDisplayFormat();
-    if (pattern.isEmpty()) {
+    const format::NumberPattern& pattern = patternOf(column);
+    if (pattern.text().isEmpty()) {
         if (const std::int64_t* i = std::get_if<std::int64_t>(&cell))
             return QString::number(*i);
         return format::formatGeneral(numberOf(cell));
     }
-    return format::formatFloat(pattern, numberOf(cell));
+    return pattern.format(numberOf(cell));
+}
+
+// The column's pattern is parsed again only when its text changes (a new
+// format, or the process's currency settings behind a currency column).
+const format::NumberPattern& GridModel::patternOf(int column) const
+{
+    const GridColumn* col = m_columns[static_cast<size_t>(column)];
+    const QString text = col->kind() == ColumnKind::Text ? QString() : col->effectiveDisplayFormat();
+    if (m_patterns.size() < m_columns.size())
+        m_patterns.resize(m_columns.size());
+    format::NumberPattern& pattern = m_patterns[static_cast<size_t>(column)];
+    if (pattern.text() != text)
+        pattern = format::NumberPattern(text);
+    return pattern;
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
@@ -245,7 +262,7 @@ RowOrder GridModel::sortedOrder(int column, Qt::SortOrder order) const
     const int field = column >= 0 && column < columnCount() ? m_fields[static_cast<size_t>(column)] : -1;
     if (field < 0)
         return RowOrder::identity(rows);
-    return sortedRows(rows, [this, field](int row) -> const Cell& { return m_query->cell(row, field); }, order);
+    return sortedRows(rows, [this, field](int row) { return m_query->cell(row, field); }, order);
 }
 
 void GridModel::applyOrder(RowOrder order)
@@ -260,7 +277,7 @@ void GridModel::applyOrder(RowOrder order)
     }
     changePersistentIndexList(from, to);
     m_order = std::move(order);
-    m_keysValid = false;
+    invalidateKeys();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -298,10 +315,17 @@ QString GridModel::footerText(const QString& columnName) const
     return footerText(columnIndex(columnName));
 }
 
+void GridModel::invalidateKeys()
+{
+    m_keys.clear();
+    m_keysValid = false;
+    m_followsUnindexed = 0;
+}
+
 void GridModel::setKeyFieldName(const QString& field)
 {
     m_keyField = field;
-    m_keysValid = false;
+    invalidateKeys();
 }
 
 int GridModel::keyField() const
@@ -317,13 +341,42 @@ int GridModel::followingViewRow(int sourceRow) const
     const int field = keyField();
     if (field < 0)
         return own;
-    if (!m_keysValid) {
-        m_keys.build(m_order, [this, field](int row) -> const Cell& { return m_query->cell(row, field); });
+    const db::CellRef key = m_query->cell(sourceRow, field);
+    int first = -1;
+    if (m_keysValid) {
+        first = m_keys.firstViewRow(key);
+    } else if (++m_followsUnindexed <= kFollowsBeforeIndex) {
+        // The query seldom moves on its own (on opening, at the end of a
+        // report's walk): a search from the top costs less than an index
+        // over every row.
+        first = firstEqualViewRow(field, key);
+    } else {
+        m_keys.build(m_order, [this, field](int row) { return m_query->cell(row, field); });
         m_keysValid = true;
+        first = m_keys.firstViewRow(key);
     }
-    const int first = m_keys.firstViewRow(m_query->cell(sourceRow, field));
     // A key that matches nothing (NaN) keeps the row itself.
     return first >= 0 ? first : own;
+}
+
+int GridModel::firstEqualViewRow(int field, const db::CellRef& key) const
+{
+    const auto* keyText = std::get_if<QStringView>(&key);
+    const bool keyNumber = isNumber(key);
+    const double keyValue = keyNumber ? numberOf(key) : 0.0;
+    for (int v = 0; v < m_order.size(); ++v) {
+        const db::CellRef cell = m_query->cell(m_order.sourceRow(v), field);
+        if (keyText) {
+            if (const auto* text = std::get_if<QStringView>(&cell); text && *text == *keyText)
+                return v;
+        } else if (keyNumber) {
+            if (isNumber(cell) && numberOf(cell) == keyValue)
+                return v;
+        } else if (cell.index() == 0) {
+            return v;
+        }
+    }
+    return -1;
 }
 
 void GridModel::onQueryRowChanged(int row)

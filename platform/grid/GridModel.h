@@ -2,7 +2,7 @@
 // The rows of a query as a table, in the order the grid shows them.
 //
 // The model keeps no copy of the data: every cell is read from the query and
-// formatted when it is displayed. ValueRole gives the raw value (a double,
+// formatted when it is displayed, each column's pattern parsed once. ValueRole gives the raw value (a double,
 // an integer or the text; invalid for NULL). Footers sum the raw numbers of
 // every row. Sorting only reorders an index of source rows in memory; the
 // query and its database never see it. The model is read-only.
@@ -10,6 +10,8 @@
 #include "grid/GridColumn.h"
 #include "grid/KeyIndex.h"
 #include "grid/RowOrder.h"
+
+#include "format/NumberFormat.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -101,6 +103,9 @@ private:
     void onQueryRowChanged(int row);
     int keyField() const;
     bool queryReady() const;
+    const format::NumberPattern& patternOf(int column) const;
+    int firstEqualViewRow(int field, const db::CellRef& key) const;
+    void invalidateKeys();
 
     QPointer<db::DataSource> m_source;
     QPointer<db::Query> m_query;
@@ -116,10 +121,16 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
+    mutable std::vector<format::NumberPattern> m_patterns;   // per column
+
     QString m_keyField;
-    // Built on first use after the rows or their order change.
+    // Built once the query has moved on its own a few times since the rows
+    // or their order changed (something walks it); until then a search
+    // from the top finds the row.
+    static constexpr int kFollowsBeforeIndex = 4;
     mutable KeyIndex m_keys;
     mutable bool m_keysValid = false;
+    mutable int m_followsUnindexed = 0;
 
     bool m_movingQuery = false;
 };

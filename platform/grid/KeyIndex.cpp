@@ -4,7 +4,7 @@ namespace qelvan::grid {
 
 namespace {
 
-const double* numberIn(const Cell& cell, double& storage)
+const double* numberIn(const db::CellRef& cell, double& storage)
 {
     if (const double* d = std::get_if<double>(&cell))
         return d;
@@ -30,9 +30,9 @@ void KeyIndex::build(const RowOrder& order, const CellOf& keyOf)
     double storage = 0;
     // Last write wins, so walking backwards leaves the first row of each key.
     for (int v = order.size(); v-- > 0;) {
-        const Cell& cell = keyOf(order.sourceRow(v));
-        if (const std::string* s = std::get_if<std::string>(&cell))
-            m_texts[*s] = v;
+        const db::CellRef cell = keyOf(order.sourceRow(v));
+        if (const QStringView* s = std::get_if<QStringView>(&cell))
+            m_texts[s->toString()] = v;
         else if (const double* d = numberIn(cell, storage))
             m_numbers[*d] = v;
         else
@@ -40,12 +40,12 @@ void KeyIndex::build(const RowOrder& order, const CellOf& keyOf)
     }
 }
 
-int KeyIndex::firstViewRow(const Cell& key) const
+int KeyIndex::firstViewRow(const db::CellRef& key) const
 {
     double storage = 0;
-    if (const std::string* s = std::get_if<std::string>(&key)) {
-        const auto it = m_texts.find(*s);
-        return it == m_texts.end() ? -1 : it->second;
+    if (const QStringView* s = std::get_if<QStringView>(&key)) {
+        const auto it = m_texts.constFind(s->toString());
+        return it == m_texts.constEnd() ? -1 : it.value();
     }
     if (const double* d = numberIn(key, storage)) {
         const auto it = m_numbers.find(*d);

@@ -6,7 +6,9 @@
 
 #include "grid/RowOrder.h"
 
-#include <string>
+#include <QHash>
+#include <QString>
+
 #include <unordered_map>
 
 namespace qelvan::grid {
@@ -19,11 +21,11 @@ public:
 
     /// The first view row whose key equals `key`; -1 when none does. NULL
     /// matches NULL; a NaN matches nothing, not even itself.
-    int firstViewRow(const Cell& key) const;
+    int firstViewRow(const db::CellRef& key) const;
 
 private:
     std::unordered_map<double, int> m_numbers;
-    std::unordered_map<std::string, int> m_texts;
+    QHash<QString, int> m_texts;
     int m_nullRow = -1;
 };
 

@@ -46,12 +46,12 @@ RowOrder sortedRows(int count, const CellOf& cellOf, Qt::SortOrder order)
     std::vector<QCollatorSortKey> texts;
     bool anyText = false;
     for (size_t r = 0; r < n; ++r) {
-        const Cell& cell = cellOf(int(r));
+        const db::CellRef cell = cellOf(int(r));
         if (const double* d = std::get_if<double>(&cell))
             ranks[r] = Number, numbers[r] = *d;
         else if (const std::int64_t* i = std::get_if<std::int64_t>(&cell))
             ranks[r] = Number, numbers[r] = double(*i);
-        else if (std::holds_alternative<std::string>(cell))
+        else if (std::holds_alternative<QStringView>(cell))
             ranks[r] = Text, anyText = true;
     }
     if (anyText) {
@@ -59,8 +59,9 @@ RowOrder sortedRows(int count, const CellOf& cellOf, Qt::SortOrder order)
         collator.setNumericMode(true);
         texts.reserve(n);
         for (size_t r = 0; r < n; ++r) {
-            const std::string* s = std::get_if<std::string>(&cellOf(int(r)));
-            texts.push_back(collator.sortKey(s ? QString::fromStdString(*s) : QString()));
+            const db::CellRef cell = cellOf(int(r));
+            const QStringView* s = std::get_if<QStringView>(&cell);
+            texts.push_back(collator.sortKey(s ? s->toString() : QString()));
         }
     }
     const auto less = [&](int a, int b) {

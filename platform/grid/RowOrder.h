@@ -3,7 +3,7 @@
 // row and back, and the stable sort that produces it. Widget-free; cells
 // come from a function, so any result (or a hand-made table) can be sorted.
 
-#include <qelvan/session.h>
+#include "db/RowStore.h"
 
 #include <Qt>
 
@@ -32,7 +32,7 @@ private:
 };
 
 /// The cell of one source row in the column being sorted.
-using CellOf = std::function<const Cell&(int sourceRow)>;
+using CellOf = std::function<db::CellRef(int sourceRow)>;
 
 /// Rows 0 .. count-1 sorted stably by their cells: NULLs first, then numbers,
 /// then texts (the last two only meet in untyped columns); texts compare as

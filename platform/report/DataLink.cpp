@@ -1,11 +1,35 @@
 #include "DataLink.h"
 
+#include <algorithm>
+
 namespace qelvan::report {
 
 QVariant DataLink::value(const QString& field) const
 {
     const int index = fieldIndex(field);
     return index < 0 ? QVariant() : value(index);
+}
+
+int DataLink::rowCount()
+{
+    int rows = 0;
+    for (first(); !eof(); next())
+        ++rows;
+    return rows;
+}
+
+void DataLink::seek(int row)
+{
+    if (eof() || currentRow() > row)
+        first();
+    while (!eof() && currentRow() < row)
+        next();
+}
+
+void DataLink::finishWalk()
+{
+    while (!eof())
+        next();
 }
 
 TableDataLink::TableDataLink(QString name, QStringList fields)
@@ -42,6 +66,25 @@ bool TableDataLink::eof() const
 int TableDataLink::currentRow() const
 {
     return m_rows.empty() ? -1 : m_row;
+}
+
+int TableDataLink::rowCount()
+{
+    return int(m_rows.size());
+}
+
+void TableDataLink::seek(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    m_row = row;
+    m_eof = false;
+}
+
+void TableDataLink::finishWalk()
+{
+    m_row = std::max(0, int(m_rows.size()) - 1);
+    m_eof = true;
 }
 
 int TableDataLink::fieldIndex(const QString& field) const

@@ -1,7 +1,11 @@
 #pragma once
-// A named source of rows for a data band. The report walks it from the first
-// row to the last; whoever owns the real data adapts it (a window over its
-// query, a test over a table). Links are not owned by the report.
+// A named source of rows for a data band. A report begins a walk with first(),
+// then reads the rows each page needs, in any order, through seek(), and
+// ends with finishWalk(), which leaves the link on its last row as a walk
+// from the first row to the last would. Whoever owns the real data adapts it
+// (a window over its query, a test over a table). Links are not owned by
+// the report, and their rows must stay as they are while a report prepared
+// over them is in use: its pages are laid out from them when asked for.
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +34,18 @@ public:
     /// The row the link is on, 0-based in its walking order; -1 when none.
     virtual int currentRow() const = 0;
 
+    /// The rows of the walk begun by first(). The default counts them by
+    /// walking (and leaves the link past its last row); a link that knows
+    /// how many it has says so at once.
+    virtual int rowCount();
+    /// Puts the link on `row` of the walk begun by first() to read its
+    /// values. The default walks there, from the first row when `row` lies
+    /// behind the current one.
+    virtual void seek(int row);
+    /// Ends the walk on the last row, with eof() true. The default walks on
+    /// to the end.
+    virtual void finishWalk();
+
     /// Fields are found by name, ignoring case; -1 when there is no such field.
     virtual int fieldIndex(const QString& field) const = 0;
     /// The current row's value: a number or a text; a null variant for NULL.
@@ -53,6 +69,9 @@ public:
     void next() override;
     bool eof() const override;
     int currentRow() const override;
+    int rowCount() override;
+    void seek(int row) override;
+    void finishWalk() override;
     int fieldIndex(const QString& field) const override;
     QVariant value(int field) const override;
     using DataLink::value;

@@ -13,17 +13,21 @@ PageView::PageView(QWidget* parent) : QWidget(parent)
 void PageView::setReport(const PreparedReport* report)
 {
     m_report = report;
-    m_page = 0;
     m_highlights.clear();
-    updateSize();
-    update();
+    setPage(0);
 }
 
 void PageView::setPage(int page)
 {
     m_page = page;
+    m_shown = hasPage() ? m_report->page(page) : PreparedPage();
     updateSize();
     update();
+}
+
+bool PageView::hasPage() const
+{
+    return m_report && m_page >= 0 && m_page < m_report->pageCount();
 }
 
 void PageView::setZoom(double factor)
@@ -41,9 +45,9 @@ void PageView::setHighlights(std::vector<Highlight> highlights)
 
 QSizeF PageView::pageSizeAt100() const
 {
-    if (!m_report || m_page < 0 || m_page >= m_report->pageCount())
+    if (!hasPage())
         return {};
-    const QSizeF mm = m_report->page(m_page).paper;
+    const QSizeF mm = m_shown.paper;
     return QSizeF(mm.width() * logicalDpiX() / 25.4, mm.height() * logicalDpiY() / 25.4);
 }
 
@@ -57,7 +61,7 @@ void PageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-    if (!m_report || m_page < 0 || m_page >= m_report->pageCount())
+    if (!hasPage())
         return;
     const QSizeF size = pageSizeAt100() * m_zoom;
     const QRectF paper(kGap, kGap, size.width(), size.height());
@@ -65,7 +69,7 @@ void PageView::paintEvent(QPaintEvent* event)
     painter.fillRect(paper, Qt::white);
     painter.setPen(Qt::black);
     painter.drawRect(paper);
-    PagePainter(painter, *m_report, m_zoom).paint(m_report->page(m_page), paper.topLeft(), m_highlights);
+    PagePainter(painter, *m_report, m_zoom).paint(m_shown, paper.topLeft(), m_highlights);
 }
 
 } // namespace qelvan::report

@@ -50,12 +50,13 @@ void exportPdfPages(const PreparedReport& report, const QString& path, const QSt
             file.fail(QStringLiteral("无法生成 PDF 文件"));
             throw ReportError(file.errorMessage());
         }
+        // One page at a time: a prepared report lays each out as it is asked for.
         PagePainter pages(painter, report);
         bool first = true;
         QSizeF paper = from <= to ? report.page(from - 1).paper : QSizeF();
         for (int copy = 0; copy < std::max(1, copies); ++copy) {
             for (int p = from; p <= to; ++p) {
-                const PreparedPage& page = report.page(p - 1);
+                const PreparedPage page = report.page(p - 1);
                 if (!first) {
                     if (page.paper != paper)
                         writer.setPageLayout(paperLayout(page.paper));

@@ -63,7 +63,9 @@ void savePrepared(const PreparedReport& report, const QString& path)
     for (const ItemStyle& s : report.styles())
         writeStyle(out, s);
     out << quint32(report.pageCount());
-    for (const PreparedPage& page : report.pages()) {
+    // One page at a time: a prepared report lays each out as it is asked for.
+    for (int p = 0; p < report.pageCount(); ++p) {
+        const PreparedPage page = report.page(p);
         out << page.paper << quint32(page.items.size());
         for (const PreparedItem& item : page.items)
             out << item.rect << item.text << qint32(item.style) << item.object;

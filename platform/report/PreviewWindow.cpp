@@ -354,7 +354,7 @@ void PreviewWindow::showMatch()
         m_page = match->page;
         showPage();
         // Bring the match into view.
-        const PreparedItem& item = m_report.page(m_page).items[match->item];
+        const PreparedItem& item = m_view->page().items[match->item];
         const double scale = m_view->logicalDpiY() / 25.4 * effectivePercent() / 100.0;
         const int x = PageView::kGap + int(item.rect.center().x() * scale);
         const int y = PageView::kGap + int(item.rect.center().y() * scale);

@@ -34,11 +34,14 @@ void Report::addDataLink(DataLink* link)
                                  [&](DataLink* l) { return l == link || l->name().compare(link->name(), Qt::CaseInsensitive) == 0; }),
                   m_links.end());
     m_links.push_back(link);
+    // Prepared pages read the links they were prepared over.
+    m_prepared.clear();
 }
 
 void Report::removeDataLink(DataLink* link)
 {
     m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+    m_prepared.clear();
 }
 
 DataLink* Report::findLink(const QString& name) const

@@ -35,7 +35,8 @@ public:
 
     /// Links are found by name when the report is prepared; a link with the
     /// same name replaces the earlier one. Links are not owned and must stay
-    /// alive while they are attached.
+    /// alive while they are attached. Adding or removing one drops the
+    /// prepared pages.
     void addDataLink(DataLink* link);
     void removeDataLink(DataLink* link);
 
@@ -51,11 +52,13 @@ public:
     bool hasLayout() const { return m_layout.has_value(); }
     const ReportTemplate* layout() const { return m_layout ? &*m_layout : nullptr; }
 
-    /// Lays out the pages over the data links, reading variables and the
-    /// print date now. A data band walks its link from the first row to the
-    /// last and leaves it on the last row. On an error in an expression the
-    /// engine's message box names the object and the expression, and no page
-    /// is kept. Returns whether any page was prepared.
+    /// Prepares the pages over the data links, reading variables and the
+    /// print date now: counts the data band's rows and the pages, and leaves
+    /// the link on its last row. Each page is laid out from the links when
+    /// it is first shown, found, printed or saved, so the links' rows must
+    /// stay as they are while the prepared report is in use. On an error in
+    /// an expression the engine's message box names the object and the
+    /// expression, and no page is kept. Returns whether any page was prepared.
     bool prepare();
     const PreparedReport& prepared() const { return m_prepared; }
 

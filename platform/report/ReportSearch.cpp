@@ -7,8 +7,10 @@ std::vector<TextMatch> findText(const PreparedReport& report, const QString& nee
     std::vector<TextMatch> matches;
     if (needle.isEmpty())
         return matches;
+    // Page by page: a prepared report lays each out as it is asked for, and
+    // only the matches are kept.
     for (int p = 0; p < report.pageCount(); ++p) {
-        const auto& items = report.page(p).items;
+        const std::vector<PreparedItem> items = report.page(p).items;
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i].text.contains(needle, Qt::CaseInsensitive))
                 matches.push_back({p, i});

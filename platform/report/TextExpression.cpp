@@ -151,6 +151,7 @@ public:
     {
         if (!m_object.format.isEmpty() && !format::isValidPattern(m_object.format))
             fail(firstExpression(), QStringLiteral("显示格式“%1”无效").arg(m_object.format));
+        m_out.pattern = format::NumberPattern(m_object.format);
 
         const QString& s = m_object.content;
         QString literal;
@@ -244,7 +245,7 @@ private:
             const QString name = unquote(inner);
             if (!hasVariable(name))
                 fail(expression, QStringLiteral("未知的变量“%1”").arg(name));
-            seg.text = formatValue(variable(name), m_object.format);
+            seg.text = formatValue(variable(name), m_out.pattern);
             return seg;
         }
 
@@ -290,7 +291,7 @@ private:
         // the template's fault, reported like an unknown name.
         TextSegment literal;
         try {
-            literal.text = formatValue(callValue(call), m_object.format);
+            literal.text = formatValue(callValue(call), m_out.pattern);
         } catch (const ReportError& e) {
             fail(expression, e.message());
         }
@@ -347,7 +348,7 @@ CompiledText compileText(const TextObject& object, const CompileContext& context
     return Compiler(object, context).run();
 }
 
-QString formatValue(const QVariant& value, const QString& pattern)
+QString formatValue(const QVariant& value, const format::NumberPattern& pattern)
 {
     if (value.isNull())
         return {};
@@ -360,13 +361,14 @@ QString formatValue(const QVariant& value, const QString& pattern)
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return pattern.isEmpty() ? format::formatGeneral(value.toDouble()) : format::formatFloat(pattern, value.toDouble());
+        return pattern.format(value.toDouble());
     default:
         return value.toString();
     }
 }
 
-QString segmentText(const TextSegment& segment, const QString& pattern, int page, int pageCount, int row)
+QString segmentText(const TextSegment& segment, const format::NumberPattern& pattern, int page, int pageCount,
+                    int row)
 {
     switch (segment.kind) {
     case TextSegment::Kind::Literal: return segment.text;

@@ -7,6 +7,8 @@
 
 #include "ReportTemplate.h"
 
+#include "format/NumberFormat.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -43,6 +45,7 @@ struct TextSegment {
 
 struct CompiledText {
     std::vector<TextSegment> segments;
+    format::NumberPattern pattern;  ///< the object's display format, parsed
     bool isConstant() const { return segments.empty() || (segments.size() == 1 && segments[0].kind == TextSegment::Kind::Literal); }
     bool usesPageCount() const;
 };
@@ -60,10 +63,11 @@ CompiledText compileText(const TextObject& object, const CompileContext& context
 
 /// A value as text: numbers through the display pattern when there is one
 /// (in the general form otherwise), texts as they are, NULL as nothing.
-QString formatValue(const QVariant& value, const QString& pattern);
+QString formatValue(const QVariant& value, const format::NumberPattern& pattern);
 
 /// The text of one segment that is not a literal. A call whose field
 /// arguments it cannot use (a text that is not a number) shows nothing.
-QString segmentText(const TextSegment& segment, const QString& pattern, int page, int pageCount, int row);
+QString segmentText(const TextSegment& segment, const format::NumberPattern& pattern, int page, int pageCount,
+                    int row);
 
 } // namespace qelvan::report

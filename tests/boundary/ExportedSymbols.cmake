@@ -13,7 +13,7 @@ endif()
 set(allowed "^(_edata|_end|__bss_start|_init|_fini)$")
 if(KIND STREQUAL "db")
   # The public API of include/qelvan/: the session contract and the backends.
-  set(types "(Database|DatabaseError|StatementCancelled|Cancellable|Session|SimpleSession)")
+  set(types "(Database|DatabaseError|StatementCancelled|Cancellable|ResultSink|Session|SimpleSession)")
   list(APPEND allowed
     "^qelvan::${types}::"
     "^(typeinfo|typeinfo name|vtable) for qelvan::${types}$"

@@ -259,7 +259,8 @@ TEST(XlsxExport, ReadsBackRowsNumbersAndTotals)
     for (const char* formula : {"<f>SUM(D3:D6)</f>", "<f>SUM(E3:E6)</f>", "<f>SUM(F3:F6)</f>", "<f>SUM(G3:G6)</f>"})
         EXPECT_TRUE(sheet.contains(QLatin1String(formula))) << formula;
     EXPECT_TRUE(sheet.contains(QLatin1String("ySplit=\"2\"")) && sheet.contains(QLatin1String("state=\"frozen\"")));
-    static const QRegularExpression codeAsText(QStringLiteral("<c r=\"A6\" s=\"\\d+\" t=\"s\">"));
+    // Text written row by row is stored in the cell itself.
+    static const QRegularExpression codeAsText(QStringLiteral("<c r=\"A6\" s=\"\\d+\" t=\"inlineStr\">"));
     EXPECT_TRUE(codeAsText.match(sheet).hasMatch());
 
     const QString styles = part("xl/styles.xml");
@@ -286,6 +287,46 @@ TEST(XlsxExport, ReadsBackRowsNumbersAndTotals)
         }
     }
     EXPECT_EQ(seen, int(s.columns.size()));
+}
+
+// Rows read one at a time from where they are write the same files as rows
+// copied into the snapshot; a source without rows is refused like an empty copy.
+TEST(TableExport, RowsReadOneAtATimeWriteTheSameFiles)
+{
+    const QString xlsx2csv = QStandardPaths::findExecutable(QStringLiteral("xlsx2csv"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TableSnapshot held = summary();
+    TableSnapshot read = held;
+    read.rows.clear();
+    int reads = 0;
+    read.sourceRows = int(held.rows.size());
+    read.readRow = [&](int row, ExportRow& cells) {
+        ++reads;
+        cells = held.rows[size_t(row)];
+    };
+    for (const char* extension : {"csv", "xlsx"}) {
+        SCOPED_TRACE(extension);
+        const bool csv = QLatin1String(extension) == QLatin1String("csv");
+        const QString a = dir.filePath(QStringLiteral("held.") + QLatin1String(extension));
+        const QString b = dir.filePath(QStringLiteral("read.") + QLatin1String(extension));
+        reads = 0;
+        (csv ? writeCsv : writeXlsx)(held, a);
+        (csv ? writeCsv : writeXlsx)(read, b);
+        EXPECT_EQ(reads, read.sourceRows);
+        if (csv) {
+            EXPECT_EQ(readAll(b), readAll(a));
+        } else if (!xlsx2csv.isEmpty()) {
+            EXPECT_EQ(run(xlsx2csv, {b}), run(xlsx2csv, {a}));
+        }
+    }
+    read.sourceRows = 0;
+    try {
+        writeCsv(read, dir.filePath(QStringLiteral("none.csv")));
+        ADD_FAILURE() << "wrote";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.message(), noRowsMessage());
+    }
 }
 
 TEST(TableExport, RefusesAnEmptyTableWithoutTouchingTheFile)

@@ -136,6 +136,33 @@ TEST(NumberFormat, NonFiniteValuesAreNamed)
     EXPECT_EQ(formatFloat(u"0.00", -std::numeric_limits<double>::infinity(), s), QStringLiteral("-INF"));
 }
 
+// A pattern parsed once serves value after value: nothing of one value (its
+// section, its rounding) carries over to the next, and the separators are
+// those of the settings given with each value.
+TEST(NumberFormat, ParsedPatternServesManyValues)
+{
+    const FormatSettings plain = plainSettings();
+    FormatSettings tilde = plainSettings();
+    tilde.decimalSeparator = QLatin1Char('~');
+    tilde.thousandSeparator = QLatin1Char('?');
+    const NumberPattern amount(u"￥,0.00;-￥,0.00;\"零\"");
+    const struct {
+        double value;
+        const FormatSettings* settings;
+        const char* expected;
+    } uses[] = {
+        {1234.5, &plain, "￥1,234.50"}, {-0.004, &plain, "零"},        {-1234.5, &tilde, "-￥1?234~50"},
+        {2.675, &plain, "￥2.68"},      {-2.675, &plain, "-￥2.68"},   {1234.5, &plain, "￥1,234.50"},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.value);
+        EXPECT_EQ(amount.format(use.value, *use.settings).toStdString(), use.expected);
+    }
+    EXPECT_EQ(amount.text(), QStringLiteral("￥,0.00;-￥,0.00;\"零\""));
+    EXPECT_EQ(NumberPattern().format(0.1 + 0.2, plain), QStringLiteral("0.3"));
+    EXPECT_EQ(NumberPattern(u"0.00").format(std::numeric_limits<double>::quiet_NaN(), plain), QStringLiteral("NAN"));
+}
+
 // A formatter that hard-codes '.' and ',' fails here.
 TEST(NumberFormat, SeparatorsComeFromTheSettings)
 {

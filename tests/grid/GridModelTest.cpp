@@ -130,7 +130,7 @@ TEST_F(GridModelTest, SortingReordersRowsInMemoryAndKeepsFooters)
         model.toggleSort(s.column);
         EXPECT_EQ(model.rowOrder(), s.order);
         EXPECT_EQ(rowTexts(model).first().section(u'|', 0, 0),
-                  QString::fromStdString(std::get<std::string>(query.cell(s.order[0], 0))));
+                  query.text(s.order[0], 0));
         EXPECT_EQ(footerTexts(model), footers);
     }
     // The sort is the grid's, not the query's: reopening keeps it.

@@ -1,5 +1,7 @@
 // Which row the grid highlights when its query moves on its own.
 
+#include "StoredCells.h"
+
 #include "grid/KeyIndex.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,7 @@ TEST(KeyIndex, FindsTheFirstRowInTheOrderShown)
                                     Cell(), Cell(NAN)};
     KeyIndex index;
     // Shown in reverse: view row v holds source row 6 - v.
-    index.build(RowOrder({6, 5, 4, 3, 2, 1, 0}), [&](int row) -> const Cell& { return keys[size_t(row)]; });
+    index.build(RowOrder({6, 5, 4, 3, 2, 1, 0}), qelvan::grid::test::StoredCells(keys));
     const struct {
         const char* name;
         Cell key;
@@ -33,10 +35,10 @@ TEST(KeyIndex, FindsTheFirstRowInTheOrderShown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(index.firstViewRow(c.key), c.viewRow);
+        EXPECT_EQ(index.firstViewRow(qelvan::grid::test::StoredCells({c.key})(0)), c.viewRow);
     }
     index.clear();
-    EXPECT_EQ(index.firstViewRow(Cell(3.0)), -1);
+    EXPECT_EQ(index.firstViewRow(3.0), -1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The grid's row order without a widget or a query: cells from a table.
 
+#include "StoredCells.h"
+
 #include "grid/RowOrder.h"
 
 #include <QLocale>
@@ -16,8 +18,8 @@ using qelvan::grid::sortedRows;
 
 std::vector<int> sorted(const std::vector<Cell>& cells, Qt::SortOrder order = Qt::AscendingOrder)
 {
-    return sortedRows(int(cells.size()), [&](int row) -> const Cell& { return cells[size_t(row)]; }, order)
-        .sourceRows();
+    const qelvan::grid::test::StoredCells stored(cells);
+    return sortedRows(int(cells.size()), stored, order).sourceRows();
 }
 
 // Texts compare as the user's language does: pinyin order on a Chinese desktop.

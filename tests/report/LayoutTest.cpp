@@ -142,6 +142,8 @@ TEST(Layout, BandsBreakExactlyAtTheFooter)
         {6, 2, 2, false},     // page full: the summary moves on, without a column header
         {12, 3, 3, false},
         {13, 3, 3, true},
+        {100, 17, 17, true},  // sixteen full pages, four rows and the summary on the last
+        {102, 18, 18, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -163,10 +165,98 @@ TEST(Layout, BandsBreakExactlyAtTheFooter)
         EXPECT_EQ(textsOn(summaryPage, QStringLiteral("head")).size(), c.headOnSummaryPage ? 1 : 0);
         EXPECT_EQ(textsOn(r.page(c.pages - 1), QStringLiteral("footer")),
                   QStringList{QStringLiteral("%1/%1").arg(c.pages)});
-        for (const PreparedPage& page : r.pages())
-            for (const PreparedItem& item : page.items)
+        for (int p = 0; p < r.pageCount(); ++p)
+            for (const PreparedItem& item : r.page(p).items)
                 EXPECT_LE(item.rect.bottom(), 90.0 + 1e-9);
     }
+}
+
+// Paper 100 mm high: a page header and a column header of 10 mm each, so
+// five 10 mm rows a page; 20 rows fill four pages and the summary has the
+// fifth to itself.
+const char* kHeaderTemplate = R"(qelvan-report 1
+report
+  paper 100 100
+  margins 10 10 10 10
+band page-header
+  height 10
+text from
+  rect 0 0 80 10
+  content 从 [rows.n] 起
+band column-header
+  height 10
+text head
+  rect 0 0 80 10
+  content 表头
+band data
+  height 10
+  link rows
+text row
+  rect 0 0 80 10
+  content [rows.n] [@row]
+band summary
+  height 10
+text total
+  rect 0 0 80 10
+  content 共 [@row] 行
+band page-footer
+  height 10
+text footer
+  rect 0 0 80 10
+  content [@row] 行 [@page]/[@pages]
+)";
+
+TEST(Layout, PagesAreLaidOutWhenAskedForFromTheirOwnRows)
+{
+    CountingLink rows(QStringLiteral("rows"), {QStringLiteral("n")});
+    for (int i = 0; i < 20; ++i)
+        rows.addRow({i + 1});
+    Report report;
+    report.addDataLink(&rows);
+    report.setLayout(parseTemplate(QString::fromUtf8(kHeaderTemplate)));
+
+    // Counting the pages reads no row, and leaves the link on its last row.
+    ASSERT_TRUE(report.prepare());
+    EXPECT_TRUE(rows.read.empty());
+    EXPECT_EQ(report.prepared().pageCount(), 5);
+    EXPECT_TRUE(rows.eof());
+    EXPECT_EQ(rows.currentRow(), 19);
+
+    // The third page reads rows 11 to 15 and nothing else; its header reads
+    // the page's first row, its footer counts the rows printed so far, and
+    // it knows the page count.
+    const PreparedPage third = report.prepared().page(2);
+    EXPECT_EQ(rows.read, (std::set<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(textsOn(third, QStringLiteral("row")), (QStringList{"11 11", "12 12", "13 13", "14 14", "15 15"}));
+    EXPECT_EQ(textsOn(third, QStringLiteral("from")), QStringList{"从 11 起"});
+    EXPECT_EQ(textsOn(third, QStringLiteral("footer")), QStringList{"15 行 3/5"});
+    EXPECT_EQ(rows.currentRow(), 19);
+
+    // The summary's own page: no column header, every row counted.
+    const PreparedPage last = report.prepared().page(4);
+    EXPECT_EQ(textsOn(last, QStringLiteral("head")).size(), 0);
+    EXPECT_EQ(textsOn(last, QStringLiteral("total")), QStringList{"共 20 行"});
+    EXPECT_EQ(textsOn(last, QStringLiteral("footer")), QStringList{"20 行 5/5"});
+    EXPECT_EQ(textsOn(report.prepared().page(0), QStringLiteral("footer")), QStringList{"5 行 1/5"});
+
+    // Pages asked for in any order are the pages laid out in order.
+    PreparedReport shuffled;
+    PreparedReport inOrder;
+    std::vector<PreparedPage> byNumber(5);
+    for (int p : {3, 0, 4, 2, 1})
+        byNumber[size_t(p)] = report.prepared().page(p);
+    ASSERT_TRUE(report.prepare());
+    for (int p = 0; p < 5; ++p) {
+        shuffled.addPage(byNumber[size_t(p)].paper).items = byNumber[size_t(p)].items;
+        const PreparedPage page = report.prepared().page(p);
+        inOrder.addPage(page.paper).items = page.items;
+    }
+    for (const ItemStyle& style : report.prepared().styles()) {
+        shuffled.internStyle(style);
+        inOrder.internStyle(style);
+    }
+    EXPECT_TRUE(samePages(shuffled, inOrder));
+    EXPECT_THROW(report.prepared().page(5), std::out_of_range);
 }
 
 TEST(Layout, BandTallerThanThePageIsPlacedOnce)

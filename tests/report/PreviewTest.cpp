@@ -75,6 +75,27 @@ TEST_F(Preview, OpensAtTheZoomLastChosenInThisProcess)
     });
 }
 
+// Page 1 shows having read page 1's rows only; the others are read when shown.
+TEST_F(Preview, ShowsPageOneHavingLaidOutOnlyPageOne)
+{
+    CountingLink counting(QStringLiteral("frDBDataSet1"), summaryFields());
+    addSummaryRows(counting, 200);
+    report.addDataLink(&counting);
+    preview([&](PreviewWindow& w) {
+        ASSERT_GE(w.pageCount(), 3);
+        const int firstPageRows = textsOn(w.report().page(0), QStringLiteral("code")).size();
+        ASSERT_GT(firstPageRows, 0);
+        EXPECT_EQ(counting.read.size(), size_t(firstPageRows));
+        EXPECT_EQ(*counting.read.rbegin(), firstPageRows - 1);
+        EXPECT_EQ(textsOn(w.report().page(0), QStringLiteral("pageNumber")),
+                  QStringList{QStringLiteral("第 1 页  共 %1 页").arg(w.pageCount())});
+        w.goToPage(w.pageCount() - 1);
+        EXPECT_EQ(*counting.read.rbegin(), 199);
+        EXPECT_LT(counting.read.size(), 200u);
+    });
+    report.removeDataLink(&counting);
+}
+
 TEST_F(Preview, NavigatesPages)
 {
     preview([](PreviewWindow& w) {

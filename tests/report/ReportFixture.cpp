@@ -38,23 +38,32 @@ QString defaultTemplatePath()
     return QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf");
 }
 
-std::unique_ptr<TableDataLink> summaryLink(int rows, const QString& name)
+QStringList summaryFields()
 {
-    auto link = std::make_unique<TableDataLink>(
-        name, QStringList{"SPDM00", "SPMC00", "SL0000", "JE0000", "SE0000", "DJIA00", "BHSJE0"});
+    return {"SPDM00", "SPMC00", "SL0000", "JE0000", "SE0000", "DJIA00", "BHSJE0"};
+}
+
+void addSummaryRows(TableDataLink& link, int rows)
+{
     for (int i = 0; i < rows; ++i) {
         if (i == 0) {
-            link->addRow({QStringLiteral("00000001"), QStringLiteral("红塔山（软）"), 1234.5, 15431.25, -1234.5, 12.5,
-                          14196.75});
+            link.addRow({QStringLiteral("00000001"), QStringLiteral("红塔山（软）"), 1234.5, 15431.25, -1234.5, 12.5,
+                         14196.75});
             continue;
         }
         const double quantity = i + 1;
         const double price = 10 + i % 7;
         const double amount = quantity * price;
         const double tax = std::round(amount * 13 / 113 * 100) / 100;
-        link->addRow({QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i + 1),
-                      quantity, amount, tax, price, amount - tax});
+        link.addRow({QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i + 1),
+                     quantity, amount, tax, price, amount - tax});
     }
+}
+
+std::unique_ptr<TableDataLink> summaryLink(int rows, const QString& name)
+{
+    auto link = std::make_unique<TableDataLink>(name, summaryFields());
+    addSummaryRows(*link, rows);
     return link;
 }
 
@@ -80,8 +89,8 @@ QStringList textsOn(const PreparedPage& page, const QString& object)
 QStringList textsOf(const PreparedReport& report, const QString& object)
 {
     QStringList texts;
-    for (const PreparedPage& page : report.pages())
-        texts << textsOn(page, object);
+    for (int p = 0; p < report.pageCount(); ++p)
+        texts << textsOn(report.page(p), object);
     return texts;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <ostream>
@@ -40,6 +41,23 @@ QString defaultTemplatePath();
 /// Summary rows as the sales window links them: row 1 is a hand-picked row
 /// (12.5, 1234.5, 15431.25, 14196.75, -1234.5), the rest follow a formula.
 std::unique_ptr<TableDataLink> summaryLink(int rows, const QString& name = QStringLiteral("frDBDataSet1"));
+/// The summary fields, and the same rows added to any table link.
+QStringList summaryFields();
+void addSummaryRows(TableDataLink& link, int rows);
+
+/// A table link that notes which rows had values read, to see which rows a
+/// page was laid out from.
+class CountingLink : public TableDataLink {
+public:
+    using TableDataLink::TableDataLink;
+    QVariant value(int field) const override
+    {
+        read.insert(currentRow());
+        return TableDataLink::value(field);
+    }
+    using TableDataLink::value;
+    mutable std::set<int> read;   ///< 0-based rows
+};
 
 /// The six variables the sales window sets.
 void setSummaryVariables();

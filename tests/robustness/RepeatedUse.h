@@ -33,6 +33,15 @@ public:
         m_session.add("VUQ", openEmbeddedDatabase(m_demo->filePath(QStringLiteral("vuq.db")).toStdString(), true));
     }
 
+    /// Every call on 江州市公司 for one day of another data folder's host
+    /// database (a large result, for the benchmark), still alternating the
+    /// other parameters.
+    RepeatedUse(const QString& templateSource, const QString& hostDatabase, const QDate& day)
+        : m_work(templateSource), m_day(day)
+    {
+        m_session.add("VUQ", openEmbeddedDatabase(hostDatabase.toStdString(), true));
+    }
+
     /// The parameters of call `n`: two companies in turn, a carried value
     /// that names the call, and a geometry that moves.
     static std::vector<std::string> parametersOf(int n)
@@ -51,11 +60,19 @@ public:
     {
         UseResult r;
         PluginDriver driver;
-        r.ran = driver.call(m_session, parametersOf(n), [&](TFm_Main& w, Tdm& data) {
+        std::vector<std::string> parameters = parametersOf(n);
+        if (m_day.isValid())
+            parameters[0] = "135021000000";
+        r.ran = driver.call(m_session, parameters, [&](TFm_Main& w, Tdm& data) {
             r.parameters = dll_params;
             r.company = w.cob_gsmc->currentText();
-            // A quarter's sales: every product, a report of more than one page.
-            w.dtp_qssj->setDate(kDemoEndDate.addDays(-90));
+            if (m_day.isValid()) {
+                w.dtp_qssj->setDate(m_day);
+                w.dtp_zzsj->setDate(m_day);
+            } else {
+                // A quarter's sales: every product, a report of more than one page.
+                w.dtp_qssj->setDate(kDemoEndDate.addDays(-90));
+            }
             w.SB_locate->click();
             r.rows = data.qry_xstgjfp1->recordCount();
             (void)w.grab();   // draw the window with its rows, as the screen would
@@ -69,6 +86,7 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_demo;
     WorkFolder m_work;
+    QDate m_day;
     SimpleSession m_session;
 };
 

@@ -136,9 +136,12 @@ TEST_F(ExportTest, SnapshotCarriesTheGridsColumns)
                            QStringLiteral("税额|number|,0.00;-,0.00|sum|0.00;-0.00|111"),
                        }));
     EXPECT_EQ(snapshot.dateRange, QStringLiteral("2004-05-10  至  2004-05-12"));
-    ASSERT_EQ(snapshot.rows.size(), 3u);
-    EXPECT_EQ(snapshot.rows[1][0], qelvan::exporting::CellValue(QStringLiteral("10000001")));
-    EXPECT_EQ(snapshot.rows[1][3], qelvan::exporting::CellValue(10.25));
+    ASSERT_EQ(snapshot.rowCount(), 3);
+    std::vector<qelvan::exporting::ExportRow> rows;
+    snapshot.forEachRow([&](const qelvan::exporting::ExportRow& row) { rows.push_back(row); });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0], qelvan::exporting::CellValue(QStringLiteral("10000001")));
+    EXPECT_EQ(rows[1][3], qelvan::exporting::CellValue(10.25));
 }
 
 // Without rows, every export and copy command says so and asks for no file.

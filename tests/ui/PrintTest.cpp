@@ -57,8 +57,9 @@ protected:
     QStringList printed(const char* object) const
     {
         QStringList texts;
-        for (const auto& page : previews.back().pages())
-            for (const auto& item : page.items)
+        const qelvan::report::PreparedReport& report = previews.back();
+        for (int p = 0; p < report.pageCount(); ++p)
+            for (const auto& item : report.page(p).items)
                 if (item.object == QLatin1String(object))
                     texts << item.text;
         return texts;
@@ -181,6 +182,24 @@ TEST_F(PrintTest, ReportWalksTheRowsInTheGridsOrder)
         EXPECT_EQ(data->qry_xstgjfp1->recNo(), c.lastSourceRow);
         EXPECT_EQ(w.dbg_xstgjfp2->currentRow(), 2);
     }
+}
+
+// The query reaches its last row in one move, not by stepping through every
+// row: the grid is moved and redrawn once however many rows print.
+TEST_F(PrintTest, PrintMovesTheQueryOnceToTheLastRow)
+{
+    templateIn(work.path());
+    TFm_Main& w = queried();
+    data->qry_xstgjfp1->moveTo(0);
+    std::vector<int> moves;
+    const auto connection = QObject::connect(data->qry_xstgjfp1, &qelvan::db::Query::currentRowChanged,
+                                             [&](int row) { moves.push_back(row); });
+    w.SP_print->click();
+    QObject::disconnect(connection);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(lines(printed("code")), lines({"10000002", "10000001", "10000003"}));
+    EXPECT_EQ(moves, std::vector<int>{2});
+    EXPECT_EQ(w.dbg_xstgjfp2->currentRow(), 2);
 }
 
 } // namespace

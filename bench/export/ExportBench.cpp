@@ -1,0 +1,172 @@
+// Ctrl+E and Ctrl+Shift+E as the user waits for them: the open sales window
+// over a synthetic result of --rows summary rows (see common/SyntheticSales.h)
+// exports what the grid shows to a workbook and to a CSV file, through the
+// window's own commands. The baselines, alternating with them in this
+// process: libxlsxwriter in its constant-memory mode writing the same values
+// row by row without formats, and a plain loop writing the same CSV lines.
+// The resident peak of each export above the open window is measured on the
+// first run of each side.
+//
+//   qelvan-bench-export [--rows N] [--pairs P] [--synthetic DIR]
+
+#include "Paired.h"
+#include "SyntheticSales.h"
+#include "WindowRig.h"
+
+#include "SummaryCommands.h"
+
+#include "app/FileDialog.h"
+#include "db/Query.h"
+#include "grid/DataGrid.h"
+
+#include <xlsxwriter.h>
+
+#include <QAction>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cstdio>
+
+using namespace qelvan;
+using namespace qelvan::bench;
+
+namespace {
+
+const QString kTemplate = QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf");
+// The grid's columns, in its order.
+const char* const kColumns[] = {"SPDM00", "SPMC00", "DJIA00", "SL0000", "JE0000", "BHSJE0", "SE0000"};
+
+struct Source {
+    const db::Query& query;
+    const std::vector<int>& order;
+    int fields[7];
+    bool text[7];
+
+    Source(const db::Query& q, const std::vector<int>& o) : query(q), order(o)
+    {
+        for (int c = 0; c < 7; ++c) {
+            fields[c] = q.fieldIndex(QLatin1String(kColumns[c]));
+            text[c] = q.fieldType(fields[c]) == db::FieldType::String;
+        }
+    }
+};
+
+void bareXlsx(const Source& s, const QString& path)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    for (int c = 0; c < 7; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), kColumns[c], nullptr);
+    for (size_t i = 0; i < s.order.size(); ++i) {
+        const int r = s.order[i];
+        for (int c = 0; c < 7; ++c) {
+            if (s.text[c])
+                worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c),
+                                       s.query.text(r, s.fields[c]).toUtf8().constData(), nullptr);
+            else
+                worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), s.query.number(r, s.fields[c]),
+                                       nullptr);
+        }
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        std::abort();
+}
+
+void bareCsv(const Source& s, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    QByteArray line;
+    char number[32];
+    for (size_t i = 0; i < s.order.size(); ++i) {
+        const int r = s.order[i];
+        line.clear();
+        for (int c = 0; c < 7; ++c) {
+            if (c > 0)
+                line += ',';
+            if (s.text[c]) {
+                line += s.query.text(r, s.fields[c]).toUtf8();
+            } else {
+                const auto end = std::to_chars(number, number + sizeof number, s.query.number(r, s.fields[c])).ptr;
+                line.append(number, end - number);
+            }
+        }
+        line += "\r\n";
+        file.write(line);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    offscreenByDefault();
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption("rows", "Summary rows.", "N", "100000");
+    const QCommandLineOption pairsOption("pairs", "Pairs of timed runs.", "P", "3");
+    const QCommandLineOption syntheticOption("synthetic", "Folder for the synthetic data.", "DIR",
+                                             QDir::tempPath() + "/qelvan-bench-synthetic");
+    parser.addOptions({rowsOption, pairsOption, syntheticOption});
+    parser.process(app);
+    const int rowsWanted = std::max(1, parser.value(rowsOption).toInt());
+    const int pairs = std::max(1, parser.value(pairsOption).toInt());
+
+    const SalesFolder folder =
+        syntheticSales(parser.value(syntheticOption) + QStringLiteral("-%1").arg(rowsWanted), rowsWanted);
+    WindowRig rig(folder.hostDatabase, kTemplate, folder.companyCode);
+    rig.choose(folder.company, folder.day, folder.day);
+    const int rows = rig.query();
+    TFm_Main& w = rig.window();
+    std::printf("rows %d (synthetic: the window's statement A over one day of %d products)\n", rows, rows);
+
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath(QStringLiteral("out"));
+    app::setFileDialogHook([&](const app::FileDialogRequest& r) {
+        return target + (r.filter.contains(QStringLiteral("xlsx")) ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
+    });
+    const Source source(*rig.data().qry_xstgjfp1, w.dbg_xstgjfp2->rowOrder());
+
+    struct Kind {
+        const char* name;
+        QAction* action;
+        std::function<void(const QString&)> bare;
+        const char* extension;
+    };
+    const Kind kinds[] = {
+        {"Excel (.xlsx)", w.commands->exportExcelAction, [&](const QString& p) { bareXlsx(source, p); }, ".xlsx"},
+        {"CSV", w.commands->exportCsvAction, [&](const QString& p) { bareCsv(source, p); }, ".csv"},
+    };
+    for (const Kind& kind : kinds) {
+        long peakA = -1;
+        long peakB = -1;
+        auto measured = [](long& peak, const std::function<void()>& work) {
+            const bool first = peak < 0;
+            const long start = first ? residentKiB() : 0;
+            if (first)
+                resetPeakResident();
+            const double s = secondsOf(work);
+            if (first)
+                peak = peakResidentKiB() - start;
+            return s;
+        };
+        const QString barePath = tmp.filePath(QStringLiteral("bare")) + QLatin1String(kind.extension);
+        const PairedTimes t = runPaired(
+            pairs, [&] { return measured(peakA, [&] { kind.action->trigger(); }); },
+            [&] { return measured(peakB, [&] { kind.bare(barePath); }); });
+        const QString written = target + QLatin1String(kind.extension);
+        if (!QFileInfo::exists(written))
+            std::abort();
+        printPaired((std::string("\nexport to ") + kind.name).c_str(), "A the window's command",
+                    "B bare loop over the same values", t);
+        std::printf("  resident peak above the open window: A %.1f MiB, B %.1f MiB; files: A %lld bytes, B %lld bytes\n",
+                    mib(peakA), mib(peakB), QFileInfo(written).size(), QFileInfo(barePath).size());
+    }
+    app::setFileDialogHook({});
+    return 0;
+}
