@@ -47,6 +47,13 @@ void DatePicker::showCalendar()
     QDateEdit::mousePressEvent(&press);
 }
 
+void DatePicker::acceptTypedText()
+{
+    interpretText();
+    // Setting the held value rewrites the text even when the value stays.
+    setDateTime(dateTime());
+}
+
 bool DatePicker::event(QEvent* event)
 {
     // Tab reaches the toolkit's focus handling before keyPressEvent, and the

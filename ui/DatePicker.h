@@ -31,6 +31,13 @@ public:
     /// when the picker is read-only or disabled.
     void showCalendar();
 
+    /// Settles what the user typed: a whole date becomes the value, and
+    /// anything else (a day half typed, a date that does not exist) gives
+    /// way to the date the picker holds, so the picker never shows a date
+    /// other than the one a query would use. The query button does not take
+    /// the focus, so the toolkit never settles the text on its own there.
+    void acceptTypedText();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

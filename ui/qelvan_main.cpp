@@ -212,6 +212,8 @@ void TFm_Main::FormShow()
 void TFm_Main::SB_locateClick()
 {
     using namespace qelvan::sales;
+    dtp_qssj->acceptTypedText();
+    dtp_zzsj->acceptTypedText();
     if (dtp_zzsj->value() < dtp_qssj->value()) {
         dtp_zzsj->setValue(dtp_qssj->value());
         MsgInfo(QStringLiteral("终止日期不能小于起始日期！"));

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "SalesStatements.h"
+
 #include <QCalendarWidget>
 #include <QTableView>
 #include <QLineEdit>
@@ -152,6 +154,43 @@ TEST_F(DatePickerKeys, TabGoesToTheNextControlInOnePress)
         order[i]->setFocus(Qt::BacktabFocusReason);
         QTest::keyClick(order[i], Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), order[i - 1]);
+    }
+}
+
+// The query button takes no focus, so nothing settles what was typed into a
+// picker before the query runs: the click does, and the query uses the date
+// the picker shows once it has, whatever was half typed.
+TEST_F(WindowFixture, TheQueryUsesTheDateThePickersShow)
+{
+    companies();
+    today = QDate(2026, 5, 12);
+    TFm_Main& w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        const char* name;
+        const char* typed;   // into the day field of 2026-05-12
+        const char* used;
+    };
+    const Case cases[] = {
+        {"a day typed whole", "07", "2026-05-07"},
+        {"half a day typed (it showed 2026-05-3 and queried the 12th)", "3", "2026-05-03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelvan::ui::DatePicker& start = *w.dtp_qssj;
+        start.setDate(today);
+        start.setFocus(Qt::TabFocusReason);
+        start.setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(&start, QLatin1String(c.typed));
+        QTest::mouseClick(w.SB_locate, Qt::LeftButton);
+        EXPECT_EQ(start.text(), QLatin1String(c.used));
+        EXPECT_EQ(start.date().toString(Qt::ISODate), QLatin1String(c.used));
+        ASSERT_FALSE(vuq->statements.empty());
+        EXPECT_EQ(vuq->statements.back(),
+                  qelvan::sales::summaryStatement(QStringLiteral("135021020000"), QStringLiteral("LNK1"),
+                                                  QDate::fromString(QLatin1String(c.used), Qt::ISODate), today)
+                      .toStdString());
     }
 }
 
