@@ -1,5 +1,7 @@
 #include "db/DatabaseFile.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -65,6 +67,24 @@ std::string missingReason(const DatabaseFile& file)
     case EACCES:
     case EPERM: return "没有读取这个文件的权限";
     default: return std::strerror(file.error);
+    }
+}
+
+std::string engineFileReason(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB: return "不是数据库文件";
+    case SQLITE_CORRUPT: return "数据库文件已损坏";
+    case SQLITE_CANTOPEN: return "无法打开这个文件";
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return "没有读取这个文件的权限";
+    case SQLITE_IOERR: return "读取文件时出错";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "数据库文件正被其他程序锁定";
+    case SQLITE_NOMEM: return "内存不足";
+    case SQLITE_FULL: return "磁盘空间不足";
+    case SQLITE_PROTOCOL: return "数据库文件的锁出错";
+    default: return {};
     }
 }
 

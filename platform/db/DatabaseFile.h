@@ -27,6 +27,11 @@ struct DatabaseFile {
 /// The reason of a Missing file in the user's words ("文件不存在", ...).
 std::string missingReason(const DatabaseFile& file);
 
+/// Why the engine could not open or read a database file, in the user's
+/// words, for its primary result code `code` (SQLITE_NOTADB, ...); empty
+/// for codes that say nothing about the file.
+std::string engineFileReason(int code);
+
 /// Looks at `path` (following symbolic links) without blocking: a FIFO is
 /// opened non-blocking, and only the 100-byte database header is read.
 DatabaseFile inspectDatabaseFile(const std::string& path);

@@ -15,9 +15,15 @@ std::string quoted(const std::string& link)
     return "“" + link + "”";
 }
 
-DatabaseError notADatabase(const std::string& link, const std::string& file, const char* reason)
+// The engine's own words are English; the reasons a file cannot be read are
+// said in the user's, and only what they do not cover is passed on as it is.
+DatabaseError unreadable(const std::string& link, const std::string& file, int code, const char* detail)
 {
-    return DatabaseError("数据库链接" + quoted(link) + "的文件 " + file + " 不是数据库：" + reason);
+    if ((code & 0xFF) == SQLITE_NOTADB)
+        return DatabaseError("数据库链接" + quoted(link) + "的文件 " + file + " 不是数据库");
+    const std::string reason = engineFileReason(code);
+    return DatabaseError("无法打开数据库链接" + quoted(link) + "的文件 " + file + "："
+                         + (reason.empty() ? std::string(detail) : reason));
 }
 
 } // namespace
@@ -95,9 +101,7 @@ void LinkAttachments::attach(const std::string& link)
         sqlite3_bind_text(stmt.get(), 1, uri.data(), int(uri.size()), SQLITE_STATIC);
         run(m_db, stmt.get());
     } catch (const DatabaseError& e) {
-        if (sqlite3_errcode(m_db) == SQLITE_NOTADB)
-            throw notADatabase(link, file, e.what());
-        throw DatabaseError(cannotOpen + e.what());
+        throw unreadable(link, file, sqlite3_errcode(m_db), e.what());
     }
     m_attached.emplace_back(link, file);
     // SQLite opens the file lazily; read its schema now so that a file that is
@@ -106,9 +110,10 @@ void LinkAttachments::attach(const std::string& link)
         StatementHandle probe = prepare(m_db, "SELECT 1 FROM \"" + schema + "\".sqlite_master LIMIT 1");
         run(m_db, probe.get());
     } catch (const DatabaseError& e) {
+        const int code = sqlite3_errcode(m_db);
         detach(link);
         m_attached.pop_back();
-        throw notADatabase(link, file, e.what());
+        throw unreadable(link, file, code, e.what());
     }
 }
 

@@ -55,13 +55,20 @@ protected:
                       "INSERT INTO DB_LINKS VALUES('Lnk1','sales/one.db');"
                       "INSERT INTO DB_LINKS VALUES('LNK2','" + m_other.file("two.db") + "');"
                       "INSERT INTO DB_LINKS VALUES('GONE','missing.db');"
-                      "INSERT INTO DB_LINKS VALUES('JUNK','junk.db');");
+                      "INSERT INTO DB_LINKS VALUES('JUNK','junk.db');"
+                      "INSERT INTO DB_LINKS VALUES('TORN','torn.db');");
         QDir(QString::fromStdString(m_folder.path())).mkdir("sales");
         writeDatabase(m_folder.file("sales/one.db"), "CREATE TABLE T(V INTEGER); INSERT INTO T VALUES(1);");
         writeDatabase(m_other.file("two.db"), "CREATE TABLE T(V INTEGER); INSERT INTO T VALUES(2);");
         QFile junk(QString::fromStdString(m_folder.file("junk.db")));
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
+        // A database whose header is sound and whose catalogue page is not.
+        writeDatabase(m_folder.file("torn.db"), "CREATE TABLE T(V INTEGER);");
+        QFile torn(QString::fromStdString(m_folder.file("torn.db")));
+        ASSERT_TRUE(torn.open(QIODevice::ReadWrite));
+        torn.seek(100);
+        torn.write(QByteArray(64, '\xff'));
     }
 
     qelvan::test::Folder m_folder;
@@ -87,7 +94,9 @@ TEST_F(Links, FailuresNameTheLinkItsFileAndTheObjectAsWritten)
         {"SELECT V FROM NEW.T@GONE",
          "无法打开数据库链接“GONE”的文件 " + m_folder.file("missing.db") + "：文件不存在"},
         {"SELECT V FROM NEW.T@JUNK",
-         "数据库链接“JUNK”的文件 " + m_folder.file("junk.db") + " 不是数据库：file is not a database"},
+         "数据库链接“JUNK”的文件 " + m_folder.file("junk.db") + " 不是数据库"},
+        {"SELECT V FROM NEW.T@TORN",
+         "无法打开数据库链接“TORN”的文件 " + m_folder.file("torn.db") + "：数据库文件已损坏"},
         {"SELECT V FROM NEW.NOPE@LNK1", "数据库链接“LNK1”（" + one + "）出错：no such table: NEW.NOPE@LNK1"},
         {"SELECT A.V FROM new.t@Lnk1 A, X.NOPE@lnk1 B",
          "数据库链接“LNK1”（" + one + "）出错：no such table: X.NOPE@lnk1"},

@@ -118,7 +118,7 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
         {"空库部", "数据库链接“EMPTY”（", -1},
         {"空库部", "出错：no such table: NEW.XSVGJFP0@EMPTY.", -1},
         {"坏文件部", "数据库链接“BADFILE”的文件 ", -1},
-        {"坏文件部", "bad.db 不是数据库：file is not a database.", -1},
+        {"坏文件部", "bad.db 不是数据库.", -1},
         {"缺文件部", "无法打开数据库链接“GONE”的文件 ", -1},
         {"缺文件部", "gone.db：文件不存在.", -1},
     };
