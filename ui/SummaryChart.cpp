@@ -1,6 +1,7 @@
 #include "SummaryChart.h"
 
 #include "ModalWindow.h"
+#include "SummaryColumns.h"
 
 #include "CommonFunc.h"
 
@@ -21,6 +22,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -28,7 +30,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace qelvan::ui {
 
@@ -88,20 +90,19 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     amounts->setSelectedColor(restColour);
     QStringList categories;
     for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
-        // Rounded to the cent, so the bar's label prints no float noise.
-        *amounts << std::round(bar->amount * 100) / 100;
+        *amounts << bar->amount;
+        m_amounts.push_back(bar->amount);
         const QString share = shareText(bar->share);
         categories << (share.isEmpty() ? bar->label : bar->label + QStringLiteral("  ") + share);
     }
     if (!bars.empty() && bars.back().rest)
         amounts->selectBar(0);
 
+    // The series' own labels print a bare number ("1234567.89"); the amounts
+    // are written here as the grid writes them and placed at the bar ends.
     auto* series = new QHorizontalBarSeries;
     series->append(amounts);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPrecision(15);
+    series->setLabelsVisible(false);
 
     chart = new QChart;
     chart->addSeries(series);
@@ -116,7 +117,7 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     chart->addAxis(names, Qt::AlignLeft);
     series->attachAxis(names);
     auto* values = new QValueAxis;
-    values->setLabelFormat(QStringLiteral("%.0f"));
+    values->setLabelFormat(QStringLiteral("%'.0f"));   // grouped by thousands, as amounts are
     values->setLabelsFont(song);
     values->setTitleText(QStringLiteral("金额(含税)（元）"));
     values->setTitleFont(song);
@@ -130,6 +131,14 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     }
     values->setRange(low < 0 ? low * 1.25 : 0, high > 0 ? high * 1.25 : 1);
     values->applyNiceNumbers();
+
+    const QString amountFormat = summaryColumn(QStringLiteral("JE0000")).displayFormat;
+    for (double amount : m_amounts) {
+        auto* label = new QGraphicsSimpleTextItem(format::formatFloat(amountFormat, amount), chart);
+        label->setFont(song);
+        m_amountLabels.push_back(label);
+    }
+    connect(chart, &QChart::plotAreaChanged, this, [this] { placeAmountLabels(); });
 
     view = new QChartView(chart, this);
     view->setObjectName(QStringLiteral("chartView"));
@@ -155,6 +164,27 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     layout->addLayout(buttons);
     resize(qMax(760, owner.width() - 60), qMax(480, owner.height() - 60));
     placeOver(*this, owner);
+}
+
+QStringList ChartWindow::amountLabels() const
+{
+    QStringList texts;
+    for (auto label = m_amountLabels.rbegin(); label != m_amountLabels.rend(); ++label)
+        texts << (*label)->text();
+    return texts;
+}
+
+void ChartWindow::placeAmountLabels()
+{
+    QAbstractSeries* series = chart->series().value(0);
+    for (size_t i = 0; i < m_amountLabels.size(); ++i) {
+        QGraphicsSimpleTextItem* label = m_amountLabels[i];
+        const QPointF end = chart->mapToPosition(QPointF(m_amounts[i], double(i)), series);
+        const QRectF box = label->boundingRect();
+        const double gap = 4;
+        const double x = m_amounts[i] < 0 ? end.x() - gap - box.width() : end.x() + gap;
+        label->setPos(x, end.y() - box.height() / 2);
+    }
 }
 
 QByteArray ChartWindow::picture() const

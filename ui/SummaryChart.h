@@ -17,6 +17,7 @@
 class QAction;
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
 class QPushButton;
 
 namespace qelvan::db {
@@ -39,6 +40,8 @@ public:
     void savePicture();
     /// The chart as the window shows it, as PNG.
     QByteArray picture() const;
+    /// The amounts at the bar ends, top down, as the grid shows amounts.
+    QStringList amountLabels() const;
 
     QChart* chart;
     QChartView* view;
@@ -46,7 +49,11 @@ public:
     QPushButton* closeButton;
 
 private:
+    void placeAmountLabels();
+
     ShownSummary m_shown;
+    std::vector<double> m_amounts;                        // bottom up, as the series holds them
+    std::vector<QGraphicsSimpleTextItem*> m_amountLabels;   // owned by the chart
 };
 
 class SummaryChart : public QObject {

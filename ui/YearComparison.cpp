@@ -78,6 +78,8 @@ std::vector<grid::ColumnSpec> comparisonColumns()
     const QString quantityTotal = QStringLiteral(" 0.00");
     const QString amountTotal = QStringLiteral("0.00;-0.00");
     const QString changeTotal = QStringLiteral("+0.00;-0.00;0.00");
+    // A quantity as it is, as in the quantity columns, with the sign a change carries.
+    const QString quantityChange = QStringLiteral("+0.##########;-0.##########;0");
     return {
         summaryColumn(QStringLiteral("SPDM00")),
         summaryColumn(QStringLiteral("SPMC00")),
@@ -85,7 +87,7 @@ std::vector<grid::ColumnSpec> comparisonColumns()
         numberColumn("JE0000", "本期金额(含税)", 125, ColumnKind::Currency, amount, Summary::Sum, amountTotal),
         numberColumn("SNSL00", "上年同期数量", 100, ColumnKind::Plain, QString(), Summary::Sum, quantityTotal),
         numberColumn("SNJE00", "上年同期金额(含税)", 140, ColumnKind::Currency, amount, Summary::Sum, amountTotal),
-        numberColumn("SLZJ00", "数量增减", 90, ColumnKind::Plain, QString(), Summary::Sum, changeTotal),
+        numberColumn("SLZJ00", "数量增减", 90, ColumnKind::Plain, quantityChange, Summary::Sum, changeTotal),
         numberColumn("JEZJ00", "金额增减", 125, ColumnKind::Currency, change, Summary::Sum, changeTotal),
         numberColumn("SLZF00", "数量增减%", 90, ColumnKind::Plain, kPercentFormat, Summary::None, QString()),
         numberColumn("JEZF00", "金额增减%", 90, ColumnKind::Plain, kPercentFormat, Summary::None, QString()),

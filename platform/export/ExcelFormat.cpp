@@ -119,6 +119,49 @@ QString emitSection(const Section& section)
     return code;
 }
 
+// "0.##########": a number with as many decimals as it has. A workbook keeps
+// the point of a whole number under optional decimals ("2." for 2), where the
+// grid drops it; its General form shows what the grid shows, without the
+// point. Fewer optional decimals round, which General would not: they stay.
+bool decimalsAsNeeded(const Section& section)
+{
+    int integerDigits = 0, optionalDecimals = 0;
+    bool afterPoint = false;
+    for (const Token& t : section) {
+        if (t.kind == Token::Point)
+            afterPoint = true;
+        else if (t.kind == Token::Digit && !afterPoint)
+            ++integerDigits;
+        else if (t.kind == Token::Digit && t.ch == u'#')
+            ++optionalDecimals;
+        else if (t.kind == Token::Digit || t.kind == Token::Comma)
+            return false;
+    }
+    return integerDigits == 1 && optionalDecimals >= 10;
+}
+
+QString emitGeneral(const Section& section)
+{
+    Section literals;
+    bool placed = false;
+    QString code;
+    for (const Token& t : section) {
+        if (t.kind == Token::Literal) {
+            literals.push_back(t);
+        } else if (!placed) {
+            code += emitSection(literals) + QStringLiteral("General");
+            literals.clear();
+            placed = true;
+        }
+    }
+    return code + emitSection(literals);
+}
+
+QString emitCode(const Section& section)
+{
+    return decimalsAsNeeded(section) ? emitGeneral(section) : emitSection(placeGrouping(section));
+}
+
 } // namespace
 
 ExcelNumberFormat excelNumberFormat(QStringView pattern)
@@ -132,10 +175,10 @@ ExcelNumberFormat excelNumberFormat(QStringView pattern)
     if (std::all_of(sections.begin(), sections.end(), [](const Section& s) { return s.empty(); }))
         return format;
     const Section positive = placeGrouping(sections[0]);
-    QStringList codes{positive.empty() ? QStringLiteral("General") : emitSection(positive)};
+    QStringList codes{positive.empty() ? QStringLiteral("General") : emitCode(sections[0])};
     for (size_t i = 1; i < sections.size(); ++i) {
         if (!sections[i].empty())
-            codes << emitSection(placeGrouping(sections[i]));
+            codes << emitCode(sections[i]);
         else if (i == 1)
             codes << u'-' + codes[0];
         else
@@ -147,7 +190,7 @@ ExcelNumberFormat excelNumberFormat(QStringView pattern)
     for (const Token& t : positive) {
         if (t.kind == Token::Point)
             afterPoint = true;
-        else if (t.kind == Token::Digit && afterPoint)
+        else if (t.kind == Token::Digit && afterPoint && !decimalsAsNeeded(sections[0]))
             ++format.decimals;
         else if (t.kind == Token::Comma)
             format.grouping = true;

@@ -24,7 +24,10 @@ struct ExcelNumberFormat {
 /// symbol, so characters the workbook would read as codes ('%', 'E', '/')
 /// stay text as they are on screen. An empty negative section becomes "-"
 /// and the positive one, an empty zero section the positive one, an empty
-/// positive section "General", as the grid shows them. A pattern with an
+/// positive section "General", as the grid shows them. A section of one
+/// integer digit and ten or more optional decimals ("+0.##########") asks
+/// for the number as it is: its literals around "General" ("+General"), as a
+/// workbook would otherwise keep the point of a whole number. A pattern with an
 /// open quote or more than three sections gives General.
 ExcelNumberFormat excelNumberFormat(QStringView pattern);
 

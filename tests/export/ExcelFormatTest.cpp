@@ -35,6 +35,11 @@ TEST(ExcelNumberFormat, ConvertsDisplayPatterns)
         {u";0", u"General;0"},
         {u";;", u""},
         {u"; ,A", u"General; \"A\""},
+        // As many decimals as the number has: the general form with its
+        // sign, as a workbook keeps the point of "0.##" under whole numbers.
+        {u"+0.##########;-0.##########;0", u"+General;-General;0"},
+        {u"0.##########' kg'", u"General \"kg\""},
+        {u"0.##", u"0.##"},
         // Literal text stays literal, including characters that are codes
         // in a workbook.
         {u"0%", u"0\"%\""},

@@ -255,9 +255,9 @@ TEST_F(AnalysisTest, ComparisonWithTheSameDaysLastYear)
                   "合计：数量增减 +23.08%　　金额增减 +9.24%",
                   "商品代码,商品名称,本期数量,本期金额(含税),上年同期数量,上年同期金额(含税),数量增减,金额增减,"
                   "数量增减%,金额增减%",
-                  "10000001|甲烟|10|￥1,000.00|8|￥800.00|2|+￥200.00|+25.00%|+25.00%",
-                  "10000002|乙烟|4|￥117.00|0|￥0.00|4|+￥117.00||",
-                  "10000003|丙烟|2|￥30.00|0|￥0.00|2|+￥30.00||",
+                  "10000001|甲烟|10|￥1,000.00|8|￥800.00|+2|+￥200.00|+25.00%|+25.00%",
+                  "10000002|乙烟|4|￥117.00|0|￥0.00|+4|+￥117.00||",
+                  "10000003|丙烟|2|￥30.00|0|￥0.00|+2|+￥30.00||",
                   "10000004|丁烟|0|￥0.00|5|￥250.00|-5|-￥250.00|-100.00%|-100.00%",
                   ",, 16.00,1147.00, 13.00,1050.00,+3.00,+97.00,,",
               }));
@@ -323,9 +323,11 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("taken.png")));
     QStringList categories;
     QList<double> values;
+    QStringList amounts;
     QSize shown;
     onModal = [&](QDialog& dialog) {
         auto& chart = dynamic_cast<ui::ChartWindow&>(dialog);
+        amounts = chart.amountLabels();
         auto* series = qobject_cast<QHorizontalBarSeries*>(chart.chart->series().value(0));
         ASSERT_NE(series, nullptr);
         for (QAbstractAxis* axis : chart.chart->axes(Qt::Vertical))
@@ -345,6 +347,7 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     // Amounts 117, 1000.5 and -20 of a whole of 1097.5.
     EXPECT_EQ(categories, (QStringList{"丙烟  -1.8%", "乙烟  10.7%", "甲烟  91.2%"}));
     EXPECT_EQ(values, (QList<double>{-20, 117, 1000.5}));
+    EXPECT_EQ(amounts, (QStringList{"￥1,000.50", "￥117.00", "-￥20.00"}));   // top down, as the grid writes them
 
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].proposedName, QStringLiteral("甲_图表_2004-05-10_2004-05-12.png"));
@@ -364,7 +367,7 @@ TEST_F(AnalysisTest, MenuAndKeysAndEnterStaysWithTheQuery)
     QStringList menu;
     for (QAction* action : w.dbg_xstgjfp2->contextActions())
         menu << action->text() + QLatin1Char(' ') + action->shortcut().toString();
-    EXPECT_EQ(lines(menu), lines({"复制选中行 Ctrl+C", "复制全部行 ", "导出到Excel... Ctrl+E", "导出到CSV... Ctrl+Shift+E",
+    EXPECT_EQ(lines(menu), lines({"复制选中行 Ctrl+C", "复制全部行 Ctrl+Shift+C", "导出到Excel... Ctrl+E", "导出到CSV... Ctrl+Shift+E",
                                   "明细... Ctrl+D", "与上年同期比较... Ctrl+Y", "图表... Ctrl+T"}));
     for (QAction* action : {w.drillDown->action, w.yearComparison->action, w.chart->action})
         EXPECT_TRUE(w.actions().contains(action)) << action->text().toStdString();
