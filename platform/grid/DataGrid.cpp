@@ -62,10 +62,12 @@ DataGrid::DataGrid(QWidget* parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer, 0);
 
-    // The view copies only its current cell on Ctrl+C; the key is taken
-    // from it in eventFilter. The shortcut here is what the menu shows.
+    // The view copies only its current cell on Ctrl+C; the keys are taken
+    // from it in eventFilter. The shortcuts here are what the menu shows.
     m_copySelected->setShortcut(QKeySequence::Copy);
     m_copySelected->setShortcutContext(Qt::WidgetShortcut);
+    m_copyAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_copyAll->setShortcutContext(Qt::WidgetShortcut);
     connect(m_copySelected, &QAction::triggered, this, [this] { requestCopy(CopyScope::Selected); });
     connect(m_copyAll, &QAction::triggered, this, [this] { requestCopy(CopyScope::All); });
 
@@ -172,10 +174,12 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         stretchColumns();
     if (watched == m_view && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy)) {
+        const QKeySequence pressed(key->keyCombination());
+        const bool all = pressed == m_copyAll->shortcut();
+        if (all || key->matches(QKeySequence::Copy)) {
             key->accept();
             if (event->type() == QEvent::KeyPress)
-                requestCopy(CopyScope::Selected);
+                requestCopy(all ? CopyScope::All : CopyScope::Selected);
             return true;
         }
     }

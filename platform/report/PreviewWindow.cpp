@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -213,8 +214,9 @@ void PreviewWindow::buildUi()
             findNext();
     });
     connect(prevButton, &QPushButton::clicked, this, &PreviewWindow::findPrevious);
-    connect(closeButton, &QPushButton::clicked, m_findBar, &QWidget::hide);
+    connect(closeButton, &QPushButton::clicked, this, &PreviewWindow::hideFindBar);
     m_findBar->hide();
+    m_findEdit->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -222,6 +224,28 @@ void PreviewWindow::buildUi()
     layout->addWidget(toolbar);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_findBar);
+}
+
+void PreviewWindow::hideFindBar()
+{
+    m_findBar->hide();
+    m_scroll->setFocus();
+}
+
+// Esc closes the preview, except while the user types what to find: there it
+// puts the find bar away, as a find bar does, and the preview stays.
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_findEdit && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            key->accept();
+            if (event->type() == QEvent::KeyPress)
+                hideFindBar();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::placeOver(const QWidget* window)

@@ -68,9 +68,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildUi();
+    void hideFindBar();
     QAction* addCommand(const PreviewCommandSpec& spec);
     void run(PreviewCommand command);
     void applyZoom();

@@ -152,6 +152,13 @@ TEST_F(DataGridTest, CopiesSelectedOrAllRowsWithTheHeader)
     actions.at(1)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().count(u'\n'), 5);
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(header + rowA));
+
+    // The menu shows the key of each copy, and the grid answers both keys.
+    EXPECT_EQ(actions.at(0)->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(actions.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid.view(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().count(u'\n'), 5);
 }
 
 TEST_F(DataGridTest, FooterRowShowsTheFooterTexts)

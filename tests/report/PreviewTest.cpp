@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
@@ -139,6 +140,30 @@ TEST_F(Preview, FindMovesBetweenMatchesAcrossPages)
         EXPECT_EQ(w.currentPage(), w.pageCount() - 1);
         EXPECT_EQ(w.find(QStringLiteral("没有这个")), 0);
         EXPECT_FALSE(w.currentMatch());
+    });
+}
+
+// Esc puts the find bar away while the user types what to find; elsewhere
+// it closes the preview.
+TEST_F(Preview, EscInTheFindBarHidesTheBarAndKeepsThePreview)
+{
+    preview([](PreviewWindow& w) {
+        w.show();
+        auto* bar = w.findChild<QWidget*>(QStringLiteral("findBar"));
+        auto* text = w.findChild<QLineEdit*>(QStringLiteral("findText"));
+        ASSERT_TRUE(bar && text);
+        QAction* find = nullptr;
+        for (QAction* action : w.findChildren<QAction*>())
+            if (action->shortcut() == QKeySequence(QKeySequence::Find))
+                find = action;
+        ASSERT_TRUE(find);
+        find->trigger();
+        ASSERT_TRUE(bar->isVisible());
+        QTest::keyClick(text, Qt::Key_Escape);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_TRUE(w.isVisible());
+        QTest::keyClick(w.findChild<QScrollArea*>(), Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
     });
 }
 
