@@ -70,6 +70,28 @@ std::string missingReason(const DatabaseFile& file)
     }
 }
 
+bool FileState::operator==(const FileState& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size
+           && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds
+           && walBeside == other.walBeside;
+}
+
+std::optional<FileState> fileState(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    FileState state;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.modifiedSeconds = st.st_mtim.tv_sec;
+    state.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    state.walBeside = ::access((path + "-wal").c_str(), F_OK) == 0;
+    return state;
+}
+
 std::string engineFileReason(int code)
 {
     switch (code & 0xFF) {

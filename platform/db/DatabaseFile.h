@@ -2,7 +2,9 @@
 // How the embedded engine opens a database file that it only reads: only a
 // regular file, and never in a way that leaves files behind.
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace qelvan::db {
 
@@ -31,6 +33,26 @@ std::string missingReason(const DatabaseFile& file);
 /// words, for its primary result code `code` (SQLITE_NOTADB, ...); empty
 /// for codes that say nothing about the file.
 std::string engineFileReason(int code);
+
+/// One state of a file: which file a path names (device and inode), its size
+/// and modification time, and whether a WAL log lies beside it. A connection
+/// opened on one state reads the file as it is as long as the state is the
+/// same; a replaced file, a write, or a writer starting on a file opened
+/// immutable all change it.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    bool walBeside = false;
+    bool operator==(const FileState& other) const;
+    bool operator!=(const FileState& other) const { return !(*this == other); }
+};
+
+/// The state of `path` now (symbolic links followed); nothing when it cannot
+/// be looked at.
+std::optional<FileState> fileState(const std::string& path);
 
 /// Looks at `path` (following symbolic links) without blocking: a FIFO is
 /// opened non-blocking, and only the 100-byte database header is read.

@@ -120,9 +120,10 @@ EmbeddedDatabase::EmbeddedDatabase(const std::string& path, bool readOnly)
       m_readOnly(readOnly),
       m_reopen(readOnly && isPlainFile(path))
 {
-    ConnectionHandle first = open();
-    if (!m_reopen)
-        m_connection = std::move(first);
+    if (m_reopen)
+        m_openedState = fileState(m_path);
+    m_connection = open();
+    m_links = std::make_unique<LinkAttachments>(m_connection.get());
 }
 
 EmbeddedDatabase::~EmbeddedDatabase() = default;
@@ -184,16 +185,31 @@ void EmbeddedDatabase::streamWithProgress(std::string_view statement, ResultSink
     runStatement(statement, &progress, sink);
 }
 
+// A read-only file may be replaced under us (the nightly copy of a company's
+// database), and a connection keeps reading the file it opened. Opening it
+// for every statement costs about a millisecond; opening it again only when
+// its state changed reads the same. Writes in place are SQLite's own to see,
+// but a file opened immutable would not see them, so any change reopens.
+sqlite3* EmbeddedDatabase::connection()
+{
+    if (m_reopen) {
+        std::optional<FileState> now = fileState(m_path);
+        if (!m_connection || !now || !m_openedState || *now != *m_openedState) {
+            m_links.reset();
+            m_connection.reset();
+            m_openedState.reset();
+            m_connection = open();
+            m_openedState = now;
+            m_links = std::make_unique<LinkAttachments>(m_connection.get());
+        }
+    }
+    return m_connection.get();
+}
+
 void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
 {
-    ConnectionHandle fresh;
-    if (m_reopen)
-        fresh = open();
-    sqlite3* db = m_reopen ? fresh.get() : m_connection.get();
-
-    // Declared before the statement, so the statement is finalized before
-    // its links are detached.
-    LinkAttachments links(db);
+    sqlite3* db = connection();
+    LinkAttachments& links = *m_links;
     std::vector<WrittenName> names;
     std::string rewritten;
     std::string_view sql = statement;

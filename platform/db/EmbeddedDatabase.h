@@ -1,13 +1,17 @@
 #pragma once
 // The embedded backend: an SQLite file with the Oracle dialect and links.
 
+#include "db/DatabaseFile.h"
 #include "db/SqliteHandle.h"
 
 #include <qelvan/session.h>
 
+#include <memory>
 #include <string>
 
 namespace qelvan::db {
+
+class LinkAttachments;
 
 class EmbeddedDatabase final : public Database, public Cancellable {
 public:
@@ -17,9 +21,10 @@ public:
     ~EmbeddedDatabase() override;
 
     /// Runs one statement; a second statement after it is refused. A
-    /// read-only database is opened afresh for each statement, so a file
-    /// replaced since the last one is read as it is now, and links are
-    /// attached for the statement alone.
+    /// read-only database is read as its file is now: it is opened afresh
+    /// whenever its file changed since the last statement (replaced, written,
+    /// or a writer started on it), and each link's file is read as it is
+    /// now too: it stays attached only while its file is as it was.
     ResultSet execute(std::string_view statement) override;
     /// The same, calling `progress` every kProgressInstructions instructions
     /// of SQLite's virtual machine (db/SqliteProgress.h).
@@ -30,12 +35,15 @@ public:
 
 private:
     ConnectionHandle open() const;
+    sqlite3* connection();
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
 
     std::string m_path;   // absolute, or one of SQLite's own names (":memory:", a URI)
     bool m_readOnly;
-    bool m_reopen;        // a read-only file: opened for each statement
-    ConnectionHandle m_connection;   // otherwise open for the life of the object
+    bool m_reopen;        // a read-only file: opened again when its file changes
+    ConnectionHandle m_connection;
+    std::optional<FileState> m_openedState;   // of the file m_connection was opened on
+    std::unique_ptr<LinkAttachments> m_links;   // on m_connection, so declared after it
 };
 
 } // namespace qelvan::db

@@ -4,6 +4,7 @@
 #include "db/RemoteObjects.h"
 #include "db/SqliteHandle.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qelvan::db {
@@ -33,7 +34,7 @@ LinkAttachments::LinkAttachments(sqlite3* connection) : m_db(connection) {}
 LinkAttachments::~LinkAttachments()
 {
     for (auto it = m_attached.rbegin(); it != m_attached.rend(); ++it)
-        detach(it->first);
+        detach(it->link);
 }
 
 void LinkAttachments::require(const std::vector<std::string>& links)
@@ -42,16 +43,33 @@ void LinkAttachments::require(const std::vector<std::string>& links)
     if (int(links.size()) > limit)
         throw DatabaseError("语句用到 " + std::to_string(links.size()) + " 个数据库链接，最多只能同时打开 "
                             + std::to_string(limit) + " 个");
-    for (const std::string& link : links)
-        if (fileOf(link).empty())
-            attach(link);
+    const auto needed = [&](const std::string& link) {
+        return std::find(links.begin(), links.end(), link) != links.end();
+    };
+    // Make room first: the links of earlier statements this one does not need.
+    for (size_t i = m_attached.size(); i-- > 0 && int(m_attached.size() + links.size()) > limit;)
+        if (!needed(m_attached[i].link))
+            forget(m_attached[i].link);
+
+    for (const std::string& link : links) {
+        const std::string file = resolve(link);
+        const auto attached = std::find_if(m_attached.begin(), m_attached.end(),
+                                           [&](const Attached& a) { return a.link == link; });
+        if (attached != m_attached.end()) {
+            const std::optional<FileState> now = fileState(file);
+            if (attached->file == file && now && attached->state && *now == *attached->state)
+                continue;
+            forget(link);
+        }
+        attach(link, file);
+    }
 }
 
 std::string LinkAttachments::fileOf(const std::string& link) const
 {
-    for (const auto& [attached, file] : m_attached)
-        if (attached == link)
-            return file;
+    for (const Attached& a : m_attached)
+        if (a.link == link)
+            return a.file;
     return {};
 }
 
@@ -84,9 +102,11 @@ std::string LinkAttachments::resolve(const std::string& link) const
     return file.lexically_normal().u8string();
 }
 
-void LinkAttachments::attach(const std::string& link)
+void LinkAttachments::attach(const std::string& link, const std::string& file)
 {
-    const std::string file = resolve(link);
+    // The state before the file is opened: a change while it is opened is
+    // then seen by the next statement, never missed.
+    const std::optional<FileState> state = fileState(file);
     const DatabaseFile kind = inspectDatabaseFile(file);
     const std::string cannotOpen = "无法打开数据库链接" + quoted(link) + "的文件 " + file + "：";
     if (kind.kind == FileKind::NotRegular)
@@ -103,7 +123,7 @@ void LinkAttachments::attach(const std::string& link)
     } catch (const DatabaseError& e) {
         throw unreadable(link, file, sqlite3_errcode(m_db), e.what());
     }
-    m_attached.emplace_back(link, file);
+    m_attached.push_back({link, file, state});
     // SQLite opens the file lazily; read its schema now so that a file that is
     // no database fails here, naming the link.
     try {
@@ -115,6 +135,14 @@ void LinkAttachments::attach(const std::string& link)
         m_attached.pop_back();
         throw unreadable(link, file, code, e.what());
     }
+}
+
+void LinkAttachments::forget(const std::string& link) noexcept
+{
+    detach(link);
+    m_attached.erase(std::remove_if(m_attached.begin(), m_attached.end(),
+                                    [&](const Attached& a) { return a.link == link; }),
+                     m_attached.end());
 }
 
 void LinkAttachments::detach(const std::string& link) noexcept

@@ -133,6 +133,17 @@ TEST_F(Links, EachStatementReadsTheCurrentFileAndCatalog)
         ASSERT_EQ(std::rename(m_folder.file("sales/copy.db").c_str(), m_folder.file("sales/one.db").c_str()), 0);
         EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 4088000);
 
+        // Written in place, also in WAL mode, where a file nobody writes is
+        // read as immutable: the links stay attached between statements, but
+        // never over a change.
+        writeDatabase(m_folder.file("sales/one.db"), "UPDATE T SET V=4088001;");
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 4088001);
+        writeDatabase(m_folder.file("sales/one.db"), "PRAGMA journal_mode=WAL; UPDATE T SET V=4088002;");
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 4088002);
+        writeDatabase(m_folder.file("sales/one.db"), "UPDATE T SET V=4088003;");
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 4088003);
+        writeDatabase(m_folder.file("sales/one.db"), "PRAGMA journal_mode=DELETE;");
+
         writeDatabase(m_folder.file("host.db"),
                       "UPDATE DB_LINKS SET FILE_NAME='" + m_other.file("two.db") + "' WHERE DB_LINK='Lnk1';");
         EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 2);

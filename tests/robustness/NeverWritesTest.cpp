@@ -108,10 +108,12 @@ TEST(NeverWrites, LinkDatabasesAreOpenedReadOnlyEvenWhenTheHostWrites)
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(driver.boxes.empty());
 
-    // Links are attached for one statement at a time: none stays open after
-    // it, and while it runs, every descriptor of its link files reads only.
+    // Links stay attached between statements while their files are as they
+    // were; every descriptor of a link file, then and while a statement
+    // runs, reads only.
     for (const char* link : {"/LNK1.db", "/LNK2.db"})
-        EXPECT_TRUE(openModes(link).empty()) << link;
+        for (int mode : openModes(link))
+            EXPECT_EQ(mode, O_RDONLY) << link;
     auto& reporting = dynamic_cast<qelvan::Cancellable&>(session.database("VUQ"));
     std::vector<int> modes;
     reporting.executeWithProgress("SELECT COUNT(*) FROM (SELECT SPDM00 FROM NEW.XSVXSFP0@LNK1"
