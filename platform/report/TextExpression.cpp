@@ -19,9 +19,10 @@ namespace qelvan::report {
 namespace {
 
 // A function's number: nothing for NULL and blank text. The sales window's
-// totals are texts as the grid shows them (" 20100.00", "-3.20": no grouping),
-// so text is read with the process's decimal point and nothing else; a text
-// with another separator is refused rather than misread.
+// totals are texts as the grid shows them (" 20100.00", "-3.20": no grouping;
+// a negative quantity total " 0.00" shows as "- 12.00", the sign before the
+// pattern's blank), so text is read with the process's decimal point and
+// nothing else; a text with another separator is refused rather than misread.
 std::optional<double> numberArgument(const QVariant& value)
 {
     if (value.isNull())
@@ -33,9 +34,11 @@ std::optional<double> numberArgument(const QVariant& value)
             return number;
         throw ReportError(QStringLiteral("“%1”不是数字").arg(value.toString()));
     }
-    const QString text = value.toString().trimmed();
+    QString text = value.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    if (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))
+        text = text.front() + text.mid(1).trimmed();
     const QChar point = format::processSettings().decimalSeparator;
     QString plain;
     plain.reserve(text.size());

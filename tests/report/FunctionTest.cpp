@@ -49,6 +49,8 @@ TEST(ReportFunctions, TotalInCapitalsAndAveragePriceFromTheWindowsTotals)
     const Case cases[] = {
         {"a summary", "2468013.57", " 20100.00", {"人民币（大写）：贰佰肆拾陆万捌仟零壹拾叁元伍角柒分", "￥122.786745"}},
         {"negative", "-3.20", " 2.00", {"人民币（大写）：负叁元贰角", "-￥1.600000"}},
+        // Returns beyond sales: the quantity total " 0.00" shows as "- 12.00".
+        {"negative quantity", "-24.00", "- 12.00", {"人民币（大写）：负贰拾肆元整", "￥2.000000"}},
         // Sales and returns that cancel: no price rather than a division by zero.
         {"quantity zero", "0.00", " 0.00", {"人民币（大写）：零元整"}},
         {"empty totals", "", "", {"人民币（大写）："}},
