@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace qelvan::db {
 
@@ -98,7 +99,37 @@ std::string explainFailure(std::string message, std::vector<WrittenName> names, 
     }
     if (link.empty())
         return message;
+    // What a link's database lacks is the failure a clerk meets when a
+    // company's database is not what its link promised: said in Chinese.
+    static const std::pair<std::string_view, std::string_view> lacks[] = {
+        {"no such table: ", "没有表或视图 "},
+        {"no such column: ", "没有列 "},
+    };
+    for (const auto& [english, chinese] : lacks)
+        if (message.compare(0, english.size(), english) == 0) {
+            message = std::string(chinese) + message.substr(english.size());
+            break;
+        }
     return "数据库链接“" + link + "”（" + links.fileOf(link) + "）出错：" + message;
+}
+
+// A damaged or unreadable file found while a statement ran. The engine does
+// not say which of the files it read, so each is named.
+std::optional<std::string> fileFailure(sqlite3* db, const std::string& host, const std::vector<WrittenName>& names,
+                                       const LinkAttachments& links)
+{
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB && code != SQLITE_IOERR)
+        return std::nullopt;
+    std::string files = host;
+    std::vector<std::string> named;
+    for (const WrittenName& name : names) {
+        if (std::find(named.begin(), named.end(), name.link) != named.end())
+            continue;
+        named.push_back(name.link);
+        files += "、数据库链接“" + name.link + "”的文件 " + links.fileOf(name.link);
+    }
+    return "读取数据库文件时出错：" + engineFileReason(code) + "（" + files + "）";
 }
 
 } // namespace
@@ -225,7 +256,11 @@ void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCa
             sql = rewritten;
         }
     }
-    const auto fail = [&](const char* message) { return DatabaseError(explainFailure(message, names, links)); };
+    const auto fail = [&](const char* message) {
+        if (std::optional<std::string> file = fileFailure(db, m_path, names, links))
+            return DatabaseError(*file);
+        return DatabaseError(explainFailure(message, names, links));
+    };
 
     const char* tail = nullptr;
     StatementHandle owner;

@@ -56,7 +56,8 @@ protected:
                       "INSERT INTO DB_LINKS VALUES('LNK2','" + m_other.file("two.db") + "');"
                       "INSERT INTO DB_LINKS VALUES('GONE','missing.db');"
                       "INSERT INTO DB_LINKS VALUES('JUNK','junk.db');"
-                      "INSERT INTO DB_LINKS VALUES('TORN','torn.db');");
+                      "INSERT INTO DB_LINKS VALUES('TORN','torn.db');"
+                      "INSERT INTO DB_LINKS VALUES('WORN','worn.db');");
         QDir(QString::fromStdString(m_folder.path())).mkdir("sales");
         writeDatabase(m_folder.file("sales/one.db"), "CREATE TABLE T(V INTEGER); INSERT INTO T VALUES(1);");
         writeDatabase(m_other.file("two.db"), "CREATE TABLE T(V INTEGER); INSERT INTO T VALUES(2);");
@@ -69,6 +70,15 @@ protected:
         ASSERT_TRUE(torn.open(QIODevice::ReadWrite));
         torn.seek(100);
         torn.write(QByteArray(64, '\xff'));
+        torn.close();
+        // One whose catalogue is sound and whose table is not: found while reading.
+        writeDatabase(m_folder.file("worn.db"),
+                      "CREATE TABLE T(V INTEGER); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c"
+                      " WHERE x<5000) INSERT INTO T SELECT x FROM c;");
+        QFile worn(QString::fromStdString(m_folder.file("worn.db")));
+        ASSERT_TRUE(worn.open(QIODevice::ReadWrite));
+        worn.seek(4096);
+        worn.write(QByteArray(8192, '\x5a'));
     }
 
     qelvan::test::Folder m_folder;
@@ -95,11 +105,14 @@ TEST_F(Links, FailuresNameTheLinkItsFileAndTheObjectAsWritten)
          "无法打开数据库链接“GONE”的文件 " + m_folder.file("missing.db") + "：文件不存在"},
         {"SELECT V FROM NEW.T@JUNK",
          "数据库链接“JUNK”的文件 " + m_folder.file("junk.db") + " 不是数据库"},
+        {"SELECT SUM(V) FROM NEW.T@WORN",
+         "读取数据库文件时出错：数据库文件已损坏（" + m_folder.file("host.db") + "、数据库链接“WORN”的文件 "
+             + m_folder.file("worn.db") + "）"},
         {"SELECT V FROM NEW.T@TORN",
          "无法打开数据库链接“TORN”的文件 " + m_folder.file("torn.db") + "：数据库文件已损坏"},
-        {"SELECT V FROM NEW.NOPE@LNK1", "数据库链接“LNK1”（" + one + "）出错：no such table: NEW.NOPE@LNK1"},
+        {"SELECT V FROM NEW.NOPE@LNK1", "数据库链接“LNK1”（" + one + "）出错：没有表或视图 NEW.NOPE@LNK1"},
         {"SELECT A.V FROM new.t@Lnk1 A, X.NOPE@lnk1 B",
-         "数据库链接“LNK1”（" + one + "）出错：no such table: X.NOPE@lnk1"},
+         "数据库链接“LNK1”（" + one + "）出错：没有表或视图 X.NOPE@lnk1"},
         {"SELECT NOPE FROM NEW.T@LNK1", "no such column: NOPE"},
     };
     for (const auto& [statement, message] : cases) {

@@ -116,7 +116,7 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
         {"引号链接部", "“LN'K”无效", -1},
         {"未知链接部", "数据库链接“NOLINK”不存在", -1},
         {"空库部", "数据库链接“EMPTY”（", -1},
-        {"空库部", "出错：no such table: NEW.XSVGJFP0@EMPTY.", -1},
+        {"空库部", "出错：没有表或视图 NEW.XSVGJFP0@EMPTY.", -1},
         {"坏文件部", "数据库链接“BADFILE”的文件 ", -1},
         {"坏文件部", "bad.db 不是数据库.", -1},
         {"缺文件部", "无法打开数据库链接“GONE”的文件 ", -1},
