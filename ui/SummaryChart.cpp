@@ -162,6 +162,8 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view, 1);
     layout->addLayout(buttons);
+    // Below this the names turn to ellipses and the amounts run into each other.
+    setMinimumSize(600, 400);
     resize(qMax(760, owner.width() - 60), qMax(480, owner.height() - 60));
     placeOver(*this, owner);
 }

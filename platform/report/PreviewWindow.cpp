@@ -216,7 +216,9 @@ void PreviewWindow::buildUi()
     connect(prevButton, &QPushButton::clicked, this, &PreviewWindow::findPrevious);
     connect(closeButton, &QPushButton::clicked, this, &PreviewWindow::hideFindBar);
     m_findBar->hide();
-    m_findEdit->installEventFilter(this);
+    for (QWidget* part : {static_cast<QWidget*>(m_findEdit), static_cast<QWidget*>(prevButton),
+                          static_cast<QWidget*>(nextButton), static_cast<QWidget*>(closeButton)})
+        part->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -232,11 +234,13 @@ void PreviewWindow::hideFindBar()
     m_scroll->setFocus();
 }
 
-// Esc closes the preview, except while the user types what to find: there it
-// puts the find bar away, as a find bar does, and the preview stays.
+// Esc closes the preview, except in the find bar (its text or one of its
+// buttons, as after clicking 下一个): there it puts the bar away, as a find
+// bar does, and the preview stays.
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_findEdit && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    const bool inFindBar = watched->isWidgetType() && m_findBar->isAncestorOf(static_cast<QWidget*>(watched));
+    if (inFindBar && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             key->accept();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
 #include <QSpinBox>
@@ -160,6 +161,14 @@ TEST_F(Preview, EscInTheFindBarHidesTheBarAndKeepsThePreview)
         find->trigger();
         ASSERT_TRUE(bar->isVisible());
         QTest::keyClick(text, Qt::Key_Escape);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_TRUE(w.isVisible());
+        // Also after a click on one of the bar's buttons, which takes the focus.
+        find->trigger();
+        ASSERT_TRUE(bar->isVisible());
+        auto* next = bar->findChildren<QPushButton*>().value(1);
+        ASSERT_TRUE(next);
+        QTest::keyClick(next, Qt::Key_Escape);
         EXPECT_FALSE(bar->isVisible());
         EXPECT_TRUE(w.isVisible());
         QTest::keyClick(w.findChild<QScrollArea*>(), Qt::Key_Escape);
