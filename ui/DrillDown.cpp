@@ -4,6 +4,7 @@
 #include "ModalWindow.h"
 #include "SummaryColumns.h"
 #include "TableWindow.h"
+#include "WindowCommand.h"
 
 #include "CommonFunc.h"
 #include "SalesStatements.h"
@@ -62,12 +63,9 @@ DrillDown::DrillDown(QWidget& window, grid::DataGrid& grid, const db::Query& sum
                      std::function<ShownSummary()> shown)
     : QObject(&window), m_window(window), m_grid(grid), m_summary(summary), m_shown(std::move(shown))
 {
-    action = new QAction(QStringLiteral("明细..."), this);
+    action = addWindowCommand(m_window, *this, QStringLiteral("明细..."), QKeySequence(Qt::CTRL | Qt::Key_D),
+                              [this] { showCurrentProduct(); });
     action->setObjectName(QStringLiteral("drillDownAction"));
-    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this] { app::guarded([this] { showCurrentProduct(); }); });
-    m_window.addAction(action);
     m_grid.addContextAction(action);
     connect(m_grid.view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         app::guarded([this, row = index.row()] { showProduct(row); });

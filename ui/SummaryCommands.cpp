@@ -3,10 +3,10 @@
 #include "SaveTable.h"
 #include "SummaryGrid.h"
 #include "SummarySnapshot.h"
+#include "WindowCommand.h"
 
 #include "CommonFunc.h"
 
-#include "app/ErrorBox.h"
 #include "db/Query.h"
 #include "export/TableExport.h"
 
@@ -37,13 +37,7 @@ SummaryCommands::SummaryCommands(QWidget& window, SummaryGrid& grid, const db::Q
 QAction* SummaryCommands::addCommand(const QString& text, const QKeySequence& key,
                                      void (SummaryCommands::*handler)())
 {
-    auto* action = new QAction(text, this);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this,
-            [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); });
-    m_window.addAction(action);
-    return action;
+    return addWindowCommand(m_window, *this, text, key, [this, handler] { (this->*handler)(); });
 }
 
 bool SummaryCommands::rowsToWorkOn() const

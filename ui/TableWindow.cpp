@@ -3,10 +3,10 @@
 #include "ModalWindow.h"
 #include "SaveTable.h"
 #include "SummarySnapshot.h"
+#include "WindowCommand.h"
 
 #include "CommonFunc.h"
 
-#include "app/ErrorBox.h"
 #include "db/DataSource.h"
 #include "db/Query.h"
 #include "export/TableExport.h"
@@ -49,12 +49,7 @@ TableWindow::TableWindow(QWidget& owner, const QString& caption, const std::vect
     closeButton->setDefault(true);
 
     auto addCommand = [this](const QString& text, const QKeySequence& key, void (TableWindow::*handler)()) {
-        auto* action = new QAction(text, this);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this,
-                [this, handler] { app::guarded([this, handler] { (this->*handler)(); }); });
-        addAction(action);
+        QAction* action = addWindowCommand(*this, *this, text, key, [this, handler] { (this->*handler)(); });
         m_grid->addContextAction(action);
         return action;
     };

@@ -1,15 +1,15 @@
 #include "YearComparison.h"
 
-#include "ComparisonRows.h"
 #include "CompanyLink.h"
+#include "ComparisonRows.h"
 #include "ModalWindow.h"
 #include "SummaryColumns.h"
 #include "TableWindow.h"
+#include "WindowCommand.h"
 
 #include "CommonFunc.h"
 #include "SalesStatements.h"
 
-#include "app/ErrorBox.h"
 #include "db/Query.h"
 #include "format/DateFormat.h"
 #include "format/NumberFormat.h"
@@ -98,12 +98,9 @@ YearComparison::YearComparison(QWidget& window, grid::DataGrid& grid, const db::
                                std::function<ShownSummary()> shown)
     : QObject(&window), m_window(window), m_summary(summary), m_shown(std::move(shown))
 {
-    action = new QAction(QStringLiteral("与上年同期比较..."), this);
+    action = addWindowCommand(m_window, *this, QStringLiteral("与上年同期比较..."), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                              [this] { compare(); });
     action->setObjectName(QStringLiteral("yearComparisonAction"));
-    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this] { app::guarded([this] { compare(); }); });
-    m_window.addAction(action);
     grid.addContextAction(action);
 }
 
