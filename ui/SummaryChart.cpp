@@ -2,6 +2,7 @@
 
 #include "ModalWindow.h"
 #include "SummaryColumns.h"
+#include "WindowCommand.h"
 
 #include "CommonFunc.h"
 
@@ -91,7 +92,6 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     QStringList categories;
     for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
         *amounts << bar->amount;
-        m_amounts.push_back(bar->amount);
         const QString share = shareText(bar->share);
         categories << (share.isEmpty() ? bar->label : bar->label + QStringLiteral("  ") + share);
     }
@@ -133,8 +133,9 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     values->applyNiceNumbers();
 
     const QString amountFormat = summaryColumn(QStringLiteral("JE0000")).displayFormat;
-    for (double amount : m_amounts) {
-        auto* label = new QGraphicsSimpleTextItem(format::formatFloat(amountFormat, amount), chart);
+    m_bars = amounts;
+    for (int i = 0; i < amounts->count(); ++i) {
+        auto* label = new QGraphicsSimpleTextItem(format::formatFloat(amountFormat, amounts->at(i)), chart);
         label->setFont(song);
         m_amountLabels.push_back(label);
     }
@@ -181,10 +182,11 @@ void ChartWindow::placeAmountLabels()
     QAbstractSeries* series = chart->series().value(0);
     for (size_t i = 0; i < m_amountLabels.size(); ++i) {
         QGraphicsSimpleTextItem* label = m_amountLabels[i];
-        const QPointF end = chart->mapToPosition(QPointF(m_amounts[i], double(i)), series);
+        const double amount = m_bars->at(int(i));
+        const QPointF end = chart->mapToPosition(QPointF(amount, double(i)), series);
         const QRectF box = label->boundingRect();
         const double gap = 4;
-        const double x = m_amounts[i] < 0 ? end.x() - gap - box.width() : end.x() + gap;
+        const double x = amount < 0 ? end.x() - gap - box.width() : end.x() + gap;
         label->setPos(x, end.y() - box.height() / 2);
     }
 }
@@ -223,12 +225,9 @@ SummaryChart::SummaryChart(QWidget& window, grid::DataGrid& grid, const db::Quer
                            std::function<ShownSummary()> shown)
     : QObject(&window), m_window(window), m_grid(grid), m_summary(summary), m_shown(std::move(shown))
 {
-    action = new QAction(QStringLiteral("图表..."), this);
+    action = addWindowCommand(m_window, *this, QStringLiteral("图表..."), QKeySequence(Qt::CTRL | Qt::Key_T),
+                              [this] { showChart(); });
     action->setObjectName(QStringLiteral("summaryChartAction"));
-    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this] { app::guarded([this] { showChart(); }); });
-    m_window.addAction(action);
     m_grid.addContextAction(action);
 }
 

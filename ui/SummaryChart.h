@@ -16,6 +16,7 @@
 
 class QAction;
 class QChart;
+class QBarSet;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QPushButton;
@@ -52,8 +53,8 @@ private:
     void placeAmountLabels();
 
     ShownSummary m_shown;
-    std::vector<double> m_amounts;                        // bottom up, as the series holds them
-    std::vector<QGraphicsSimpleTextItem*> m_amountLabels;   // owned by the chart
+    QBarSet* m_bars = nullptr;                              // bottom up; owned by the chart
+    std::vector<QGraphicsSimpleTextItem*> m_amountLabels;   // one per bar; owned by the chart
 };
 
 class SummaryChart : public QObject {

@@ -16,6 +16,25 @@ namespace {
 // The kinds are CellView's alternatives, in its order.
 enum Kind : std::uint8_t { Null = 0, Integer = 1, Real = 2, Text = 3 };
 
+// A number's 8-byte slot holds its bits as they are, integer or double.
+template <class Number>
+std::uint64_t toSlot(Number value)
+{
+    static_assert(sizeof(Number) == sizeof(std::uint64_t));
+    std::uint64_t slot;
+    std::memcpy(&slot, &value, sizeof slot);
+    return slot;
+}
+
+template <class Number>
+Number fromSlot(std::uint64_t slot)
+{
+    static_assert(sizeof(Number) == sizeof(std::uint64_t));
+    Number value;
+    std::memcpy(&value, &slot, sizeof value);
+    return value;
+}
+
 // Texts written one after another into blocks of up to 1 MiB, each as its
 // length in UTF-16 units followed by the units. A location is
 // (block + 1) << 32 | offset, so none is 0. A text is decoded straight into
@@ -210,16 +229,8 @@ void RowStore::row(const CellView* cells)
         const Kind kind = Kind(cell.index());
         std::uint64_t slot = 0;
         switch (kind) {
-        case Integer: {
-            const std::int64_t v = std::get<std::int64_t>(cell);
-            std::memcpy(&slot, &v, sizeof slot);
-            break;
-        }
-        case Real: {
-            const double v = std::get<double>(cell);
-            std::memcpy(&slot, &v, sizeof slot);
-            break;
-        }
+        case Integer: slot = toSlot(std::get<std::int64_t>(cell)); break;
+        case Real: slot = toSlot(std::get<double>(cell)); break;
         case Text: slot = s.addText(std::get<std::string_view>(cell)); break;
         case Null: break;
         }
@@ -285,16 +296,8 @@ CellRef RowStore::cell(int row, int column) const
     const Storage& s = m_data[size_t(column)];
     const std::uint64_t slot = s.values[size_t(row)];
     switch (s.kindOf(size_t(row))) {
-    case Integer: {
-        std::int64_t v;
-        std::memcpy(&v, &slot, sizeof v);
-        return v;
-    }
-    case Real: {
-        double v;
-        std::memcpy(&v, &slot, sizeof v);
-        return v;
-    }
+    case Integer: return fromSlot<std::int64_t>(slot);
+    case Real: return fromSlot<double>(slot);
     case Text: return s.texts.at(slot);
     case Null: break;
     }
@@ -306,16 +309,8 @@ double RowStore::number(int row, int column) const
     const Storage& s = m_data[size_t(column)];
     const std::uint64_t slot = s.values[size_t(row)];
     switch (s.kindOf(size_t(row))) {
-    case Integer: {
-        std::int64_t v;
-        std::memcpy(&v, &slot, sizeof v);
-        return double(v);
-    }
-    case Real: {
-        double v;
-        std::memcpy(&v, &slot, sizeof v);
-        return v;
-    }
+    case Integer: return double(fromSlot<std::int64_t>(slot));
+    case Real: return fromSlot<double>(slot);
     default: return 0.0;
     }
 }

@@ -186,11 +186,13 @@ ExcelNumberFormat excelNumberFormat(QStringView pattern)
     }
     format.code = codes.join(u';');
 
+    // Under General the decimals are the number's own, not the pattern's.
+    const bool general = decimalsAsNeeded(sections[0]);
     bool afterPoint = false;
     for (const Token& t : positive) {
         if (t.kind == Token::Point)
             afterPoint = true;
-        else if (t.kind == Token::Digit && afterPoint && !decimalsAsNeeded(sections[0]))
+        else if (t.kind == Token::Digit && afterPoint && !general)
             ++format.decimals;
         else if (t.kind == Token::Comma)
             format.grouping = true;
