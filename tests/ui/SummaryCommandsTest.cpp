@@ -20,7 +20,11 @@ namespace ui = qelvan::ui;
 
 namespace {
 
-TEST(SummaryCommandTable, NoTwoCommandsNorAKeptKeyShareAKey)
+// The platform's keys (Ctrl+C as the desktop has it) need the application.
+using SummaryCommandTable = WindowFixture;
+using SummaryCommandsTest = WindowFixture;
+
+TEST_F(SummaryCommandTable, NoTwoCommandsNorAKeptKeyShareAKey)
 {
     std::map<QString, QString> owners;   // key, in portable text, to what has it
     auto take = [&](const QKeySequence& key, const QString& what) {
@@ -40,8 +44,6 @@ TEST(SummaryCommandTable, NoTwoCommandsNorAKeptKeyShareAKey)
     }
     EXPECT_EQ(owners.size(), 13u);   // Return, Enter, F5, F4, Alt+Down, Esc and seven commands
 }
-
-using SummaryCommandsTest = WindowFixture;
 
 TEST_F(SummaryCommandsTest, EveryCommandIsOnItsKeyInTheGridsMenuAndInTheHelp)
 {
