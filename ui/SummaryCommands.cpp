@@ -90,6 +90,7 @@ QString commandHelp(const std::vector<SummaryCommand>& commands)
     QStringList lines{QStringLiteral("快捷键：")};
     for (const KeptKeys& kept : keptKeys())
         lines << kept.what + QStringLiteral("　") + keysText(kept.keys);
+    lines << QStringLiteral("以下命令也在表格的右键菜单中：");
     for (const SummaryCommand& command : commands) {
         QString line = QString(command.caption).remove(QStringLiteral("...")) + QStringLiteral("　") +
                        keysText({command.key});
@@ -97,7 +98,6 @@ QString commandHelp(const std::vector<SummaryCommand>& commands)
             line += QStringLiteral("，或双击一行");
         lines << line;
     }
-    lines << QStringLiteral("在表格中单击右键也可使用这些命令。");
     return lines.join(QLatin1Char('\n'));
 }
 
