@@ -1,5 +1,7 @@
 #include "DatePicker.h"
 
+#include "WindowKeys.h"
+
 #include "format/FormatSettings.h"
 
 #include <QKeyEvent>
@@ -75,22 +77,16 @@ bool DatePicker::event(QEvent* event)
 void DatePicker::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (calendarKeys().contains(QKeySequence(QKeyCombination(modifiers, Qt::Key(event->key()))))) {
+        showCalendar();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_F4:
-        if (modifiers == Qt::NoModifier) {
-            showCalendar();
-            event->accept();
-            return;
-        }
         event->ignore();   // Alt+F4 and the like belong to the window
         return;
     case Qt::Key_Down:
-        if (modifiers == Qt::AltModifier) {
-            showCalendar();
-            event->accept();
-            return;
-        }
-        [[fallthrough]];
     case Qt::Key_Up:
         if (modifiers == Qt::NoModifier)
             break;   // one step of the selected field

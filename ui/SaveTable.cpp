@@ -1,5 +1,7 @@
 #include "SaveTable.h"
 
+#include "ExportFormat.h"
+
 #include "app/BusyCursor.h"
 #include "app/ErrorBox.h"
 #include "app/FileDialog.h"
@@ -9,31 +11,25 @@
 
 namespace qelvan::ui {
 
-void saveTable(QWidget& owner, TableFileFormat format, const QString& label, const QDate& start, const QDate& end,
-               const std::function<exporting::TableSnapshot()>& snapshot)
+void saveTable(QWidget& owner, const ExportFormat& format, const QString& label, const QDate& start,
+               const QDate& end, const std::function<exporting::TableSnapshot()>& snapshot)
 {
-    const bool workbook = format == TableFileFormat::Workbook;
-    const QString extension = workbook ? QStringLiteral("xlsx") : QStringLiteral("csv");
-
     app::FileDialogRequest request;
     request.mode = app::FileDialogMode::Save;
     request.owner = &owner;
-    request.caption = workbook ? QStringLiteral("导出到Excel") : QStringLiteral("导出到CSV");
-    request.proposedName = exporting::proposedFileName(label, start, end, extension);
-    request.filter = workbook ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)");
+    request.caption = format.dialogCaption();
+    request.proposedName = exporting::proposedFileName(label, start, end, format.extension);
+    request.filter = format.filter;
     QString path = app::askFileName(request);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + extension;
+        path += QLatin1Char('.') + format.extension;
 
     const exporting::TableSnapshot rows = snapshot();
     try {
         const app::BusyCursor busy;
-        if (workbook)
-            exporting::writeXlsx(rows, path);
-        else
-            exporting::writeCsv(rows, path);
+        format.write(rows, path);
     } catch (const exporting::ExportError& e) {
         app::showError(e.message());
     }

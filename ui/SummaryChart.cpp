@@ -2,13 +2,11 @@
 
 #include "ModalWindow.h"
 #include "SummaryColumns.h"
-#include "WindowCommand.h"
 
 #include "CommonFunc.h"
 
 #include "app/ErrorBox.h"
 #include "app/FileDialog.h"
-#include "db/Query.h"
 #include "export/ExportError.h"
 #include "export/SafeSave.h"
 #include "export/TableExport.h"
@@ -69,8 +67,8 @@ std::vector<ChartProduct> chartProducts(const grid::DataGrid& grid)
     return products;
 }
 
-ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, const ShownSummary& shown)
-    : QDialog(&owner), m_shown(shown)
+ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, const sales::Summary& summary)
+    : QDialog(&owner), m_summary(summary)
 {
     setObjectName(QStringLiteral("summaryChart"));
     setWindowTitle(QStringLiteral("商品销售图表"));
@@ -106,7 +104,7 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
 
     chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(QStringLiteral("金额(含税)前十位商品　%1　%2").arg(shown.company, shown.dateRange()));
+    chart->setTitle(QStringLiteral("金额(含税)前十位商品　%1　%2").arg(summary.name, summary.dateRange()));
     chart->setTitleFont(titleFont);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -206,8 +204,8 @@ void ChartWindow::savePicture()
     request.mode = app::FileDialogMode::Save;
     request.owner = this;
     request.caption = QStringLiteral("保存图片");
-    request.proposedName = exporting::proposedFileName(m_shown.company + QStringLiteral("_图表"), m_shown.start,
-                                                       m_shown.end, QStringLiteral("png"));
+    request.proposedName = exporting::proposedFileName(m_summary.name + QStringLiteral("_图表"), m_summary.start,
+                                                       m_summary.end, QStringLiteral("png"));
     request.filter = QStringLiteral("PNG 图片 (*.png)");
     QString path = app::askFileName(request);
     if (path.isEmpty())
@@ -221,23 +219,13 @@ void ChartWindow::savePicture()
     }
 }
 
-SummaryChart::SummaryChart(QWidget& window, grid::DataGrid& grid, const db::Query& summary,
-                           std::function<ShownSummary()> shown)
-    : QObject(&window), m_window(window), m_grid(grid), m_summary(summary), m_shown(std::move(shown))
+void showSummaryChart(const CommandContext& context)
 {
-    action = addWindowCommand(m_window, *this, QStringLiteral("图表..."), QKeySequence(Qt::CTRL | Qt::Key_T),
-                              [this] { showChart(); });
-    action->setObjectName(QStringLiteral("summaryChartAction"));
-    m_grid.addContextAction(action);
-}
-
-void SummaryChart::showChart()
-{
-    if (m_summary.isEmpty()) {
+    if (!context.summary || context.summary->productCount() == 0) {
         MsgInfo(noRowsToChartMessage());
         return;
     }
-    ChartWindow window(m_window, chartBars(chartProducts(m_grid)), m_shown());
+    ChartWindow window(context.window, chartBars(chartProducts(context.grid)), *context.summary);
     runModal(window);
 }
 

@@ -1,58 +1,58 @@
 #pragma once
-// The window's commands beyond its four buttons: export the rows shown to a
-// workbook or to CSV, copy the selected or all rows. Each is a shortcut of
-// the window; the exports are also in the grid's context menu, and the
-// grid's own copy commands (menu, Ctrl+C in the rows) come here. Without rows
-// they only say so.
+// The window's commands beyond its four buttons, declared in one table: copy
+// the selected or all rows, export them in each format, 明细, 与上年同期比较 and
+// 图表. The table makes each command's key (anywhere in the window), the
+// grid's context menu and double-click, and the help list; a test checks
+// that no two commands, and no command and a key the window keeps, share a
+// key. Every command runs on the summary of the rows on screen, guarded, so
+// a failure shows in the error box and the window stays open; without rows
+// each only says so.
 
-#include "ShownSummary.h"
+#include "SummaryCommand.h"
 
 #include <QObject>
 
-#include <functional>
+#include <vector>
 
 class QAction;
-class QKeySequence;
-class QWidget;
-
-namespace qelvan::db {
-class Query;
-}
 
 namespace qelvan::ui {
 
-class SummaryGrid;
+/// The table, in the order of the grid's menu.
+std::vector<SummaryCommand> summaryCommands();
 
+/// The help list: one line per kept key group and per command, its caption
+/// and key(s) ("明细　Ctrl+D").
+QString commandHelp(const std::vector<SummaryCommand>& commands);
+
+/// The table made into actions of a window.
 class SummaryCommands : public QObject {
     Q_OBJECT
 public:
-    /// `window` owns the commands and carries their shortcuts; `grid` shows
-    /// the rows of `summary`; `shown` tells what those rows were queried for.
-    SummaryCommands(QWidget& window, SummaryGrid& grid, const db::Query& summary,
-                    std::function<ShownSummary()> shown);
+    using SummaryOnScreen = std::function<const sales::Summary*()>;
 
-    void exportToExcel();
-    void exportToCsv();
-    void copySelectedRows();
-    void copyAllRows();
+    /// `window` owns the actions and carries their keys; `grid` shows the
+    /// rows of the summary `shown` gives (null: none); `service` must
+    /// outlive the window.
+    SummaryCommands(QWidget& window, grid::DataGrid& grid, const sales::SummaryService& service,
+                    SummaryOnScreen shown);
 
-    QAction* exportExcelAction;   ///< Ctrl+E
-    QAction* exportCsvAction;     ///< Ctrl+Shift+E
-    QAction* copySelectedAction;  ///< Ctrl+C
-    QAction* copyAllAction;       ///< Ctrl+Shift+C
+    /// The action named so in the table; null when there is none.
+    QAction* action(const QString& name) const;
+    /// All of them, in the table's order.
+    const QList<QAction*>& actions() const { return m_actions; }
+    /// commandHelp of the table.
+    const QString& help() const { return m_help; }
 
 private:
-    enum class ExportFormat { Workbook, Csv };
-
-    QAction* addCommand(const QString& text, const QKeySequence& key, void (SummaryCommands::*handler)());
-    void exportRows(ExportFormat format);
-    /// False, after saying so, when there are no rows to work on.
-    bool rowsToWorkOn() const;
+    void run(const SummaryCommand& command, int row) const;
 
     QWidget& m_window;
-    SummaryGrid& m_grid;
-    const db::Query& m_summary;
-    std::function<ShownSummary()> m_shown;
+    grid::DataGrid& m_grid;
+    const sales::SummaryService& m_service;
+    SummaryOnScreen m_shown;
+    QList<QAction*> m_actions;
+    QString m_help;
 };
 
 } // namespace qelvan::ui

@@ -1,5 +1,7 @@
 #include "SummarySnapshot.h"
 
+#include "SalesSummary.h"
+
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
 
@@ -23,9 +25,9 @@ exporting::CellValue cellValue(const QVariant& value)
 
 } // namespace
 
-exporting::TableSnapshot summarySnapshot(const grid::DataGrid& grid, const ShownSummary& shown)
+exporting::TableSnapshot summarySnapshot(const grid::DataGrid& grid, const sales::Summary& summary)
 {
-    return gridSnapshot(grid, QStringLiteral("商品销售汇总表"), shown.company, shown.dateRange());
+    return gridSnapshot(grid, QStringLiteral("商品销售汇总表"), summary.name, summary.dateRange());
 }
 
 exporting::TableSnapshot gridSnapshot(const grid::DataGrid& grid, const QString& title, const QString& company,

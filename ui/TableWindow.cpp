@@ -1,5 +1,6 @@
 #include "TableWindow.h"
 
+#include "ExportFormat.h"
 #include "ModalWindow.h"
 #include "SaveTable.h"
 #include "SummarySnapshot.h"
@@ -40,30 +41,22 @@ TableWindow::TableWindow(QWidget& owner, const QString& caption, const std::vect
     heading->setObjectName(QStringLiteral("heading"));
     heading->setWordWrap(true);
 
-    auto* excel = new QPushButton(QStringLiteral("导出到Excel..."), this);
-    auto* csv = new QPushButton(QStringLiteral("导出到CSV..."), this);
+    auto* buttons = new QHBoxLayout;
+    for (const ExportFormat& format : exportFormats()) {
+        QAction* action = addWindowCommand(*this, *this, format.commandCaption(), format.key,
+                                           [this, &format] { exportRows(format); });
+        action->setObjectName(format.actionName());
+        m_grid->addContextAction(action);
+        exportActions.append(action);
+        auto* button = new QPushButton(format.commandCaption(), this);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        buttons->addWidget(button);
+    }
     closeButton = new QPushButton(QStringLiteral("关闭"), this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    for (QPushButton* b : {excel, csv})
-        b->setAutoDefault(false);
     closeButton->setDefault(true);
-
-    auto addCommand = [this](const QString& text, const QKeySequence& key, void (TableWindow::*handler)()) {
-        QAction* action = addWindowCommand(*this, *this, text, key, [this, handler] { (this->*handler)(); });
-        m_grid->addContextAction(action);
-        return action;
-    };
-    exportExcelAction = addCommand(QStringLiteral("导出到Excel..."), QKeySequence(Qt::CTRL | Qt::Key_E),
-                                   &TableWindow::exportToExcel);
-    exportCsvAction = addCommand(QStringLiteral("导出到CSV..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-                                 &TableWindow::exportToCsv);
-    connect(excel, &QPushButton::clicked, exportExcelAction, &QAction::trigger);
-    connect(csv, &QPushButton::clicked, exportCsvAction, &QAction::trigger);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(excel);
-    buttons->addWidget(csv);
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
@@ -96,16 +89,13 @@ void TableWindow::setExportNames(TableExportNames names)
     m_names = std::move(names);
 }
 
-void TableWindow::exportToExcel() { exportRows(true); }
-void TableWindow::exportToCsv() { exportRows(false); }
-
-void TableWindow::exportRows(bool workbook)
+void TableWindow::exportRows(const ExportFormat& format)
 {
     if (m_rows->isEmpty()) {
         MsgInfo(exporting::noRowsMessage());
         return;
     }
-    saveTable(*this, workbook ? TableFileFormat::Workbook : TableFileFormat::Csv, m_names.fileLabel, m_names.start,
+    saveTable(*this, format, m_names.fileLabel, m_names.start,
               m_names.end, [this] {
                   exporting::TableSnapshot snapshot =
                       gridSnapshot(*m_grid, m_names.title, m_names.company, m_names.dateRange);

@@ -2,7 +2,7 @@
 // A modal window of rows over the plug-in's window: a heading that says what
 // the rows are, a data grid over a query of the window's own (sortable by
 // header click, copyable from its menu and with Ctrl+C), and the window's
-// exports to a workbook or CSV through the same path as the summary's.
+// exports, in every export format, through the same path as the summary's.
 // The sales lines of a product and the comparison with last year use it.
 
 #include "export/TableSnapshot.h"
@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 #include <vector>
@@ -27,6 +28,8 @@ class DataGrid;
 }
 
 namespace qelvan::ui {
+
+struct ExportFormat;
 
 /// What an export of the rows is titled and named by.
 struct TableExportNames {
@@ -54,16 +57,16 @@ public:
     void setHeading(const QString& text);
     void setExportNames(TableExportNames names);
 
-    void exportToExcel();
-    void exportToCsv();
+    /// Saves the rows as shown in `format`; without rows it only says so.
+    void exportRows(const ExportFormat& format);
 
     QLabel* heading;
-    QAction* exportExcelAction;   ///< Ctrl+E, also in the grid's menu
-    QAction* exportCsvAction;     ///< Ctrl+Shift+E, also in the grid's menu
+    /// One per export format, on its key and in the grid's menu, each named
+    /// by ExportFormat::actionName(), with a button of its own.
+    QList<QAction*> exportActions;
     QPushButton* closeButton;
 
 private:
-    void exportRows(bool workbook);
 
     db::Query* m_rows;
     db::DataSource* m_source;

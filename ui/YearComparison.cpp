@@ -1,21 +1,16 @@
 #include "YearComparison.h"
 
-#include "CompanyLink.h"
 #include "ComparisonRows.h"
 #include "ModalWindow.h"
 #include "SummaryColumns.h"
 #include "TableWindow.h"
-#include "WindowCommand.h"
 
 #include "CommonFunc.h"
-#include "SalesStatements.h"
+#include "SalesSummary.h"
 
 #include "db/Query.h"
-#include "format/DateFormat.h"
 #include "format/NumberFormat.h"
-#include "grid/DataGrid.h"
 
-#include <QAction>
 #include <QWidget>
 
 namespace qelvan::ui {
@@ -38,22 +33,6 @@ grid::ColumnSpec numberColumn(const char* field, const char* caption, int width,
     spec.summary = summary;
     spec.footerFormat = footer;
     return spec;
-}
-
-std::vector<ProductTotals> runSummary(const CompanyLink& company, const QDate& start, const QDate& end)
-{
-    db::Query summary;
-    summary.setDatabaseName(QStringLiteral("VUQ"));
-    OpenQuery(summary, sales::summaryStatement(company.code, company.link, start, end));
-    return productTotals(summary);
-}
-
-double totalOf(const std::vector<ProductTotals>& products, double ProductTotals::*value)
-{
-    double sum = 0;
-    for (const ProductTotals& p : products)
-        sum += p.*value;
-    return sum;
 }
 
 QString percentText(std::optional<double> percent)
@@ -94,51 +73,36 @@ std::vector<grid::ColumnSpec> comparisonColumns()
     };
 }
 
-YearComparison::YearComparison(QWidget& window, grid::DataGrid& grid, const db::Query& summary,
-                               std::function<ShownSummary()> shown)
-    : QObject(&window), m_window(window), m_summary(summary), m_shown(std::move(shown))
+void compareWithLastYear(const CommandContext& context)
 {
-    action = addWindowCommand(m_window, *this, QStringLiteral("与上年同期比较..."), QKeySequence(Qt::CTRL | Qt::Key_Y),
-                              [this] { compare(); });
-    action->setObjectName(QStringLiteral("yearComparisonAction"));
-    grid.addContextAction(action);
-}
-
-void YearComparison::compare()
-{
-    // An open summary, even one without rows: last year may have had sales.
-    if (!m_summary.active()) {
+    if (!context.summary) {
         MsgInfo(queryFirstMessage());
         return;
     }
-    const ShownSummary shown = m_shown();
-    const std::optional<CompanyLink> company = lookUpCompany(shown.company);
-    if (!company) {
-        MsgInfo(noLinkMessage(shown.company));
-        return;
-    }
-    const ShownSummary earlier{shown.company, sameDayLastYear(shown.start), sameDayLastYear(shown.end)};
-    const std::vector<ProductTotals> current = runSummary(*company, shown.start, shown.end);
-    const std::vector<ProductTotals> lastYear = runSummary(*company, earlier.start, earlier.end);
+    const sales::Summary& shown = *context.summary;
+    db::Query earlierRows;
+    earlierRows.setDatabaseName(QStringLiteral("VUQ"));
+    const sales::Summary earlier = context.service.summarise(earlierRows, shown.companies, shown.name,
+                                                             sameDayLastYear(shown.start), sameDayLastYear(shown.end));
+    const std::vector<ProductTotals> current = productTotals(*shown.rows);
+    const std::vector<ProductTotals> lastYear = productTotals(earlierRows);
 
     // Percent columns have no sum; their totals are the change of the totals.
-    const QString quantityPercent = percentText(
-        changePercent(totalOf(current, &ProductTotals::quantity), totalOf(lastYear, &ProductTotals::quantity)));
-    const QString amountPercent = percentText(
-        changePercent(totalOf(current, &ProductTotals::amount), totalOf(lastYear, &ProductTotals::amount)));
+    const QString quantityPercent = percentText(changePercent(shown.totals.quantity, earlier.totals.quantity));
+    const QString amountPercent = percentText(changePercent(shown.totals.amount, earlier.totals.amount));
     const QString ranges = QStringLiteral("本期 %1，上年同期 %2").arg(shown.dateRange(), earlier.dateRange());
 
-    TableWindow window(m_window, QStringLiteral("与上年同期比较"), comparisonColumns());
+    TableWindow window(context.window, QStringLiteral("与上年同期比较"), comparisonColumns());
     window.setObjectName(QStringLiteral("yearComparison"));
     window.rows().openResult(compareProducts(current, lastYear));
     window.setHeading(QStringLiteral("公司：%1　　%2\n合计：数量增减 %3　　金额增减 %4")
-                          .arg(shown.company, ranges, quantityPercent.isEmpty() ? QStringLiteral("—") : quantityPercent,
+                          .arg(shown.name, ranges, quantityPercent.isEmpty() ? QStringLiteral("—") : quantityPercent,
                                amountPercent.isEmpty() ? QStringLiteral("—") : amountPercent));
     TableExportNames names;
     names.title = QStringLiteral("与上年同期比较");
-    names.company = shown.company;
+    names.company = shown.name;
     names.dateRange = ranges;
-    names.fileLabel = shown.company + QStringLiteral("_同期比较");
+    names.fileLabel = shown.name + QStringLiteral("_同期比较");
     names.start = shown.start;
     names.end = shown.end;
     names.finish = [quantityPercent, amountPercent](exporting::TableSnapshot& snapshot) {

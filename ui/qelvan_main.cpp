@@ -2,12 +2,10 @@
 
 #include "ButtonPictures.h"
 #include "DatePicker.h"
-#include "DrillDown.h"
-#include "SummaryChart.h"
 #include "QueryProgress.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
-#include "YearComparison.h"
+#include "WindowKeys.h"
 #include "ui_qelvan_main.h"
 
 #include "CommonFunc.h"
@@ -16,6 +14,7 @@
 
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
+#include "format/DateFormat.h"
 #include "report/Variables.h"
 #include "style/FlatStyle.h"
 
@@ -58,7 +57,8 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       frReportYKDJ(QStringLiteral("frReportYKDJ")),
       ui(std::make_unique<Ui::TFm_Main>()),
-      m_dm(data)
+      m_dm(data),
+      m_summaries(*data.qry_temp)
 {
     ui->setupUi(this);
     Panel2 = ui->Panel2;
@@ -85,12 +85,21 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
                                                            *dbg_xstgjfp2);
     frDBDataSet1 = m_link.get();
     frReportYKDJ.addDataLink(frDBDataSet1);
-    commands = new qelvan::ui::SummaryCommands(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1,
-                                               [this] { return shownSummary(); });
-    drillDown = new qelvan::ui::DrillDown(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1, [this] { return shownSummary(); });
-    yearComparison = new qelvan::ui::YearComparison(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1,
-                                                    [this] { return shownSummary(); });
-    chart = new qelvan::ui::SummaryChart(*this, *dbg_xstgjfp2, *m_dm.qry_xstgjfp1, [this] { return shownSummary(); });
+    commands = new qelvan::ui::SummaryCommands(*this, *dbg_xstgjfp2, m_summaries, [this] { return summary(); });
+
+    summaryStatus = new QLabel(StatusBar1);
+    summaryStatus->setObjectName(QStringLiteral("summaryStatus"));
+    StatusBar1->addWidget(summaryStatus, 1);
+    StatusBar1->setToolTip(commands->help());
+    // A summary lasts as long as its rows: a new query closes them first,
+    // and a failed one leaves them closed.
+    connect(m_dm.qry_xstgjfp1, &qelvan::db::Query::closed, this, [this] {
+        m_summary.reset();
+        showSummaryStatus();
+    });
+    connect(cob_gsmc, &QComboBox::currentIndexChanged, this, [this] { showSummaryStatus(); });
+    for (qelvan::ui::DatePicker* picker : {dtp_qssj, dtp_zzsj})
+        connect(picker, &QDateTimeEdit::dateChanged, this, [this] { showSummaryStatus(); });
     // Every statement run while the window is open, its commands' included.
     m_progress = std::make_unique<qelvan::ui::QueryProgress>(*this);
     qelvan::db::setDefaultWatch(m_progress.get());
@@ -165,20 +174,15 @@ void TFm_Main::showEvent(QShowEvent* event)
 
 void TFm_Main::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F5:
-        if (event->modifiers() & ~Qt::KeypadModifier)
-            break;
+    using namespace qelvan::ui;
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    if (queryKeys().contains(pressed)) {
         qelvan::app::guarded([this] { SB_locateClick(); });
         return;
-    case Qt::Key_Escape:
-        // Only the Exit button ends the window.
+    }
+    if (QKeySequence(event->key()) == keepOpenKey()) {
         event->accept();
         return;
-    default:
-        break;
     }
     QDialog::keyPressEvent(event);
 }
@@ -211,7 +215,6 @@ void TFm_Main::FormShow()
 
 void TFm_Main::SB_locateClick()
 {
-    using namespace qelvan::sales;
     dtp_qssj->acceptTypedText();
     dtp_zzsj->acceptTypedText();
     if (dtp_zzsj->value() < dtp_qssj->value()) {
@@ -224,30 +227,38 @@ void TFm_Main::SB_locateClick()
         return;
     }
     const QString name = cob_gsmc->itemText(cob_gsmc->currentIndex());
-
-    qelvan::db::Query& temp = *m_dm.qry_temp;
-    OpenQuery(temp, companyLookupStatement(name));
-    const QString code = currentText(temp, "GSDM00");
-    const QString link = currentText(temp, "DBLINK");
-    if (link.isEmpty())
-        return;
-
-    const QDate start = dtp_qssj->date();
-    const QDate end = dtp_zzsj->date();
-    OpenQuery(*m_dm.qry_xstgjfp1, summaryStatement(code, link, start, end));
-    m_shown = qelvan::ui::ShownSummary{name, start, end};
+    const std::optional<qelvan::sales::Company> company = m_summaries.lookUpCompany(name);
+    if (!company)
+        return;   // no link: the grid keeps what it shows
+    m_summary = m_summaries.summarise(*m_dm.qry_xstgjfp1, {*company}, name, dtp_qssj->date(), dtp_zzsj->date());
+    m_queriedChoice = name;
+    showSummaryStatus();
 }
 
-qelvan::ui::ShownSummary TFm_Main::shownSummary() const
+const qelvan::sales::Summary* TFm_Main::summary() const
 {
-    if (m_shown)
-        return *m_shown;
-    return {cob_gsmc->itemText(cob_gsmc->currentIndex()), dtp_qssj->date(), dtp_zzsj->date()};
+    return m_summary ? &*m_summary : nullptr;
+}
+
+void TFm_Main::showSummaryStatus()
+{
+    if (!m_summary) {
+        summaryStatus->clear();
+        return;
+    }
+    using qelvan::format::formatShortDate;
+    QString text = QStringLiteral("%1  %2 至 %3  %4 种商品")
+                       .arg(m_summary->name, formatShortDate(m_summary->start), formatShortDate(m_summary->end))
+                       .arg(m_summary->productCount());
+    if (cob_gsmc->itemText(cob_gsmc->currentIndex()) != m_queriedChoice || dtp_qssj->date() != m_summary->start ||
+        dtp_zzsj->date() != m_summary->end)
+        text += QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）");
+    summaryStatus->setText(text);
 }
 
 void TFm_Main::SP_printClick()
 {
-    if (m_dm.qry_xstgjfp1->isEmpty()) {
+    if (m_dm.qry_xstgjfp1->isEmpty() || !m_summary) {
         MsgInfo(QStringLiteral("无记录可供打印！"));
         return;
     }
@@ -255,12 +266,11 @@ void TFm_Main::SP_printClick()
         MsgInfo(QStringLiteral("没有调到报表文件(vuq_xstgjfp1.frf)！"));
         return;
     }
-    // Company and dates of the query whose rows are printed: the selection
-    // may have changed since without a new query.
-    const qelvan::ui::ShownSummary shown = shownSummary();
+    // Company and dates of the rows printed: the selection may have changed
+    // since without a new query.
     using qelvan::report::setVariable;
-    setVariable(QStringLiteral("gsmc"), shown.company);
-    setVariable(QStringLiteral("cxrq"), shown.dateRange());
+    setVariable(QStringLiteral("gsmc"), m_summary->name);
+    setVariable(QStringLiteral("cxrq"), m_summary->dateRange());
     setVariable(QStringLiteral("SLHJ"), dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2SL0000")));
     setVariable(QStringLiteral("JEHJ"), dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2JE0000")));
     setVariable(QStringLiteral("SEHJ"), dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2SE0000")));

@@ -1,11 +1,13 @@
 #pragma once
 // The sales summary window: date range, company list, the summary grid with
 // its totals, and the Query, Print and Exit buttons. Commands beyond the
-// buttons (exports, copies) live in units of their own that hang on the
-// window and its grid.
+// buttons (copies, exports, the analysis windows) come from one table
+// (SummaryCommands.h) and run on the Summary of the rows on screen; the
+// status bar says whose rows and which days those are.
 
-#include "ShownSummary.h"
 #include "SummaryDataLink.h"
+
+#include "SalesSummary.h"
 
 #include "report/Report.h"
 
@@ -27,12 +29,9 @@ class TFm_Main;
 
 namespace qelvan::ui {
 class DatePicker;
-class DrillDown;
 class QueryProgress;
-class SummaryChart;
 class SummaryCommands;
 class SummaryGrid;
-class YearComparison;
 }
 
 class TFm_Main : public QDialog {
@@ -76,13 +75,16 @@ public:
     qelvan::report::Report frReportYKDJ;
     qelvan::ui::SummaryDataLink* frDBDataSet1;
 
-    /// Export and copy of the rows shown, as shortcuts and in the grid's menu.
+    /// Copies, exports and the analysis windows on the rows shown: keys of
+    /// the window, the grid's menu, and the help (the status bar's tip).
     qelvan::ui::SummaryCommands* commands;
-    /// The sales lines of a product row, the comparison with last year and
-    /// the chart of the rows shown, likewise.
-    qelvan::ui::DrillDown* drillDown;
-    qelvan::ui::YearComparison* yearComparison;
-    qelvan::ui::SummaryChart* chart;
+    /// In the status bar: the company, the days and the number of products
+    /// of the rows on screen, marked when the selection differs from them.
+    QLabel* summaryStatus;
+
+    /// The summary of the rows on screen: null before any query and once a
+    /// query fails (the grid then shows no rows).
+    const qelvan::sales::Summary* summary() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,16 +92,18 @@ protected:
 
 private:
     void applyLook();
-    /// The query the grid shows; before any query, the current selection.
-    qelvan::ui::ShownSummary shownSummary() const;
+    void showSummaryStatus();
 
     std::unique_ptr<Ui::TFm_Main> ui;
     Tdm& m_dm;
     std::unique_ptr<qelvan::ui::SummaryDataLink> m_link;
     /// The progress box a long statement gets.
     std::unique_ptr<qelvan::ui::QueryProgress> m_progress;
-    /// Set each time a summary query opens.
-    std::optional<qelvan::ui::ShownSummary> m_shown;
+    qelvan::sales::SummaryService m_summaries;
+    /// Set when a summary opens; gone as soon as its rows are.
+    std::optional<qelvan::sales::Summary> m_summary;
+    /// The company list's item the summary was asked for.
+    QString m_queriedChoice;
 };
 
 /// The window while a showdll call runs; null otherwise.

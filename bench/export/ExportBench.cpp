@@ -139,8 +139,8 @@ int main(int argc, char** argv)
         const char* extension;
     };
     const Kind kinds[] = {
-        {"Excel (.xlsx)", w.commands->exportExcelAction, [&](const QString& p) { bareXlsx(source, p); }, ".xlsx"},
-        {"CSV", w.commands->exportCsvAction, [&](const QString& p) { bareCsv(source, p); }, ".csv"},
+        {"Excel (.xlsx)", w.commands->action(QStringLiteral("exportExcelAction")), [&](const QString& p) { bareXlsx(source, p); }, ".xlsx"},
+        {"CSV", w.commands->action(QStringLiteral("exportCsvAction")), [&](const QString& p) { bareCsv(source, p); }, ".csv"},
     };
     for (const Kind& kind : kinds) {
         long peakA = -1;

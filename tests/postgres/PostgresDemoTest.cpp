@@ -227,7 +227,7 @@ TEST_P(PostgresDemo, PrintAndExcelExportEqualTheEmbeddedRun)
         driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
             run(w, month);
             w.SP_print->click();
-            w.commands->exportExcelAction->trigger();
+            w.commands->action(QStringLiteral("exportExcelAction"))->trigger();
         });
         EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
         EXPECT_EQ(driver.previews, 1);
@@ -284,11 +284,11 @@ TEST_P(PostgresDemo, SalesLinesAndComparisonEqualTheEmbeddedRun)
                 for (int r = 0; r < model->rowCount(); ++r) {
                     w.dbg_xstgjfp2->view()->setCurrentIndex(model->index(r, 0));
                     footers.clear();
-                    w.drillDown->action->trigger();
+                    w.commands->action(QStringLiteral("drillDownAction"))->trigger();
                     result.lineFooters[model->displayText(r, 0)] = footers;
                 }
                 comparison = &result.comparison;
-                w.yearComparison->action->trigger();
+                w.commands->action(QStringLiteral("yearComparisonAction"))->trigger();
                 results.push_back(std::move(result));
             }
         });

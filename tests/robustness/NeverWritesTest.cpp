@@ -72,9 +72,9 @@ TEST(NeverWrites, FullSessionLeavesHostAndLinkDatabasesByteForByte)
                     rows += data.qry_xstgjfp1->recordCount();
                     w.SP_print->click();
                     driver.saveAs = exports.filePath(QStringLiteral("%1.xlsx").arg(i));
-                    w.commands->exportExcelAction->trigger();
+                    w.commands->action(QStringLiteral("exportExcelAction"))->trigger();
                     driver.saveAs = exports.filePath(QStringLiteral("%1.csv").arg(i));
-                    w.commands->exportCsvAction->trigger();
+                    w.commands->action(QStringLiteral("exportCsvAction"))->trigger();
                 }
             }));
         }

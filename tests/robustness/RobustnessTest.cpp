@@ -5,7 +5,10 @@
 
 #include "PluginDriver.h"
 
+#include "SummaryGrid.h"
+
 #include "export/TableExport.h"
+#include "grid/GridModel.h"
 #include "report/DataLink.h"
 #include "report/Report.h"
 #include "report/TemplateReader.h"
@@ -13,6 +16,7 @@
 
 #include <qelvan/backends.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -223,7 +227,7 @@ TEST_F(OddCompanies, PrintAndExportFaultsAreReportedAndTheWindowStaysOpen)
                 w.SP_print->click();
             } else {
                 driver.saveAs = c.saveAs;
-                (c.saveAs.endsWith(QLatin1String(".csv")) ? w.commands->exportCsvAction : w.commands->exportExcelAction)->trigger();
+                (c.saveAs.endsWith(QLatin1String(".csv")) ? w.commands->action(QStringLiteral("exportCsvAction")) : w.commands->action(QStringLiteral("exportExcelAction")))->trigger();
             }
             EXPECT_TRUE(w.isVisible());
             ASSERT_EQ(driver.boxes.size(), 1u);
@@ -331,6 +335,80 @@ TEST(LostConnection, HostClosingItsConnectionGivesAClearErrorAndTheWindowStaysOp
     ASSERT_EQ(driver.boxes.size(), 1u);
     EXPECT_EQ(driver.boxes[0].text.toStdString(), "No open database connection named 'robustness-lost'");
     QSqlDatabase::removeDatabase(name);
+}
+
+// Amounts no summary can hold: an infinite value stored in a REAL column,
+// a product whose lines sum past the largest double, and two products each
+// near it, whose total does. The query is refused with the product and the
+// column named, so no grid, footer, print or file ever sees them.
+TEST(NonFiniteAmounts, AreRefusedWithTheProductAndColumnNamed)
+{
+    QTemporaryDir dir;
+    auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    exec(path("vuq.db"),
+         "CREATE TABLE XTTGSSZ0(GSDM00, GSJC00, ZBDM00, SJZBDM, DBLINK);"
+         "INSERT INTO XTTGSSZ0 VALUES ('135021000011', '无穷单价部', 'Z1', 'Z1', 'INF'),"
+         " ('135021000012', '巨量部', 'Z1', 'Z1', 'TWICE'),"
+         " ('135021020000', '负无穷部', 'Z1', 'Z1', 'NEGINF'),"
+         " ('135021230000', '合计溢出部', 'Z1', 'Z1', 'OVER');"
+         "CREATE TABLE GSTJYGL1(SPDM00, SPMC00);"
+         "INSERT INTO GSTJYGL1 VALUES ('11010101', '江州(硬)'), ('11010102', '江州(试销装)');"
+         "CREATE TABLE DB_LINKS(DB_LINK, FILE_NAME);"
+         "INSERT INTO DB_LINKS VALUES ('INF', 'inf.db'), ('TWICE', 'twice.db'), ('NEGINF', 'neginf.db'),"
+         " ('OVER', 'over.db');");
+    const char* priceView = "CREATE TABLE XSVGJFP0(SPDM00 TEXT, SL0000 REAL, DJIA00 REAL, GSDW00 TEXT, YWRY00 TEXT,"
+                            " CKRQ00 TEXT);";
+    const char* amountView = "CREATE TABLE XSVXSFP0(SPDM00 TEXT, SL0000 REAL, JE0000 REAL, SE0000 REAL, GSDW00 TEXT,"
+                             " YWRY00 TEXT, YWRQ00 TEXT);";
+    exec(path("inf.db"), priceView);
+    exec(path("inf.db"), "INSERT INTO XSVGJFP0 VALUES ('11010102', 1, 10, '135021000011', '1000', '2024-03-15 09:00:00'),"
+                         " ('11010101', 2, 9e999, '135021000011', '1000', '2024-03-15 10:00:00');");
+    exec(path("twice.db"), priceView);
+    exec(path("twice.db"), "INSERT INTO XSVGJFP0 VALUES ('11010101', 1e308, 0, '135021000012', '1000', '2024-03-15 10:00:00'),"
+                           " ('11010101', 1e308, 0, '135021000012', '1000', '2024-03-15 11:00:00');");
+    exec(path("neginf.db"), amountView);
+    exec(path("neginf.db"), "INSERT INTO XSVXSFP0 VALUES ('11010101', 1, -9e999, 0, '135021020000', '1000',"
+                            " '2024-03-15 10:00:00'), ('11010101', 1, 10, 0, '135021020000', '1000', '2024-03-15 11:00:00');");
+    exec(path("over.db"), amountView);
+    exec(path("over.db"), "INSERT INTO XSVXSFP0 VALUES ('11010101', 1, 1e308, 0, '135021230000', '1000',"
+                          " '2024-03-15 10:00:00'), ('11010102', 1, 1e308, 0, '135021230000', '1000', '2024-03-15 11:00:00');");
+    qelvan::SimpleSession session;
+    session.add("VUQ", qelvan::openEmbeddedDatabase(path("vuq.db").toStdString(), true));
+
+    const struct {
+        const char* company;
+        const char* message;
+    } cases[] = {
+        {"无穷单价部", "商品“11010101 江州(硬)”的金额(含税)为无穷大，不是有效的数值，无法汇总."},
+        {"巨量部", "商品“11010101 江州(硬)”的数量为无穷大，不是有效的数值，无法汇总."},
+        {"负无穷部", "商品“11010101 江州(硬)”的金额(含税)为负无穷大，不是有效的数值，无法汇总."},
+        {"合计溢出部", "加上商品“11010102 江州(试销装)”后，金额(含税)的合计超出了可以计算的范围，无法汇总."},
+    };
+    const WorkFolder work(QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf"));
+    PluginDriver driver;
+    driver.saveAs = QDir(work.path()).filePath(QStringLiteral("汇总.csv"));
+    ASSERT_TRUE(driver.call(session, parameters("135021000011"), [&](TFm_Main& w, Tdm& data) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.company);
+            driver.boxes.clear();
+            ASSERT_TRUE(PluginDriver::query(w, QString::fromUtf8(c.company)));
+            ASSERT_EQ(driver.boxes.size(), 1u);
+            EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
+            EXPECT_EQ(driver.boxes[0].text.toStdString(), c.message);
+            EXPECT_FALSE(data.qry_xstgjfp1->active());
+            EXPECT_EQ(w.dbg_xstgjfp2->model()->rowCount(), 0);
+            EXPECT_EQ(w.dbg_xstgjfp2->footerText(QStringLiteral("JE0000")), QString());
+
+            driver.boxes.clear();
+            w.SP_print->click();
+            w.commands->action(QStringLiteral("exportCsvAction"))->trigger();
+            ASSERT_EQ(driver.boxes.size(), 2u);
+            EXPECT_EQ(driver.boxes[0].text, QStringLiteral("无记录可供打印！"));
+            EXPECT_EQ(driver.boxes[1].text, QStringLiteral("无记录可供导出！"));
+        }
+    }));
+    EXPECT_EQ(driver.previews, 0);
+    EXPECT_FALSE(QFileInfo::exists(driver.saveAs));
 }
 
 // The report template as the Print button loads it.

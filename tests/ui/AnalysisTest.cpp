@@ -5,6 +5,7 @@
 #include "OutputFixture.h"
 
 #include "DrillDown.h"
+#include "SummaryCommands.h"
 #include "ModalWindow.h"
 #include "SummaryChart.h"
 #include "TableWindow.h"
@@ -152,14 +153,14 @@ TEST_F(AnalysisTest, SalesLinesOfTheProductForTheShownQuery)
         // Sorted by amount, then exported as shown.
         emit lines->grid().view()->horizontalHeader()->sectionClicked(2);
         answer = work.filePath(QStringLiteral("明细"));
-        lines->exportCsvAction->trigger();
+        lines->findChild<QAction*>(QStringLiteral("exportCsvAction"))->trigger();
     };
     size_t from = vuq->statements.size();
-    w.drillDown->action->trigger();
+    w.commands->action(QStringLiteral("drillDownAction"))->trigger();
     ASSERT_EQ(modals, 1);
+    // The summary knows its company by code and link: no lookup by name again.
     EXPECT_EQ(statementsSince(from),
               (std::vector<std::string>{
-                  sales::companyLookupStatement(QStringLiteral("甲")).toStdString(),
                   sales::salesLinesStatement(QStringLiteral("135021020000"), QStringLiteral("LNK1"),
                                              QDate(2004, 5, 10), QDate(2004, 5, 12), QStringLiteral("10000001"))
                       .toStdString(),
@@ -201,7 +202,7 @@ TEST_F(AnalysisTest, SalesLinesOfTheUnitPriceViewShowItsPrice)
                   QStringLiteral("日期时间,数量（条）,单价(不含税),金额(含税),金额(不含税),税额"));
         EXPECT_EQ(rowsText(lines.grid()), QStringList{"2004-05-11 10:00:00|2|￥100.000000|￥234.00|￥200.00|34.00"});
     };
-    w.drillDown->action->trigger();
+    w.commands->action(QStringLiteral("drillDownAction"))->trigger();
     EXPECT_EQ(modals, 1);
     EXPECT_TRUE(vuq->statements.back().find("A.SPDM00='10000001'") != std::string::npos);
 }
@@ -237,16 +238,15 @@ TEST_F(AnalysisTest, ComparisonWithTheSameDaysLastYear)
         seen << rowsText(comparison.grid());
         seen << footerTexts(comparison.grid()).join(QLatin1Char(','));
         answer = work.filePath(QStringLiteral("比较.xlsx"));
-        comparison.exportExcelAction->trigger();
+        comparison.findChild<QAction*>(QStringLiteral("exportExcelAction"))->trigger();
     };
     const size_t from = vuq->statements.size();
-    w.yearComparison->action->trigger();
+    w.commands->action(QStringLiteral("yearComparisonAction"))->trigger();
     ASSERT_EQ(modals, 1);
     const QString code = QStringLiteral("135021020000"), link = QStringLiteral("LNK1");
+    // This period is the rows on screen; only last year is queried.
     EXPECT_EQ(statementsSince(from),
               (std::vector<std::string>{
-                  sales::companyLookupStatement(QStringLiteral("甲")).toStdString(),
-                  sales::summaryStatement(code, link, QDate(2004, 2, 29), QDate(2004, 2, 29)).toStdString(),
                   sales::summaryStatement(code, link, QDate(2003, 2, 28), QDate(2003, 2, 28)).toStdString(),
               }));
     EXPECT_EQ(lines(seen),
@@ -290,9 +290,9 @@ TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
         const char* before;
         const char* withoutRows;
     } cases[] = {
-        {"明细", w.drillDown->action, "无记录可供查看明细！", "无记录可供查看明细！"},
-        {"图表", w.chart->action, "无记录可供制图！", "无记录可供制图！"},
-        {"比较", w.yearComparison->action, "请先查询！", nullptr},
+        {"明细", w.commands->action(QStringLiteral("drillDownAction")), "无记录可供查看明细！", "无记录可供查看明细！"},
+        {"图表", w.commands->action(QStringLiteral("summaryChartAction")), "无记录可供制图！", "无记录可供制图！"},
+        {"比较", w.commands->action(QStringLiteral("yearComparisonAction")), "请先查询！", nullptr},
     };
     for (const char* state : {"before any query", "a query without rows"}) {
         if (QLatin1String(state) != QLatin1String("before any query"))
@@ -342,7 +342,7 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
         answer = work.filePath(QStringLiteral("taken.png"));
         chart.saveButton->click();
     };
-    w.chart->action->trigger();
+    w.commands->action(QStringLiteral("summaryChartAction"))->trigger();
     ASSERT_EQ(modals, 1);
     // Amounts 117, 1000.5 and -20 of a whole of 1097.5.
     EXPECT_EQ(categories, (QStringList{"丙烟  -1.8%", "乙烟  10.7%", "甲烟  91.2%"}));
@@ -369,7 +369,7 @@ TEST_F(AnalysisTest, MenuAndKeysAndEnterStaysWithTheQuery)
         menu << action->text() + QLatin1Char(' ') + action->shortcut().toString();
     EXPECT_EQ(lines(menu), lines({"复制选中行 Ctrl+C", "复制全部行 Ctrl+Shift+C", "导出到Excel... Ctrl+E", "导出到CSV... Ctrl+Shift+E",
                                   "明细... Ctrl+D", "与上年同期比较... Ctrl+Y", "图表... Ctrl+T"}));
-    for (QAction* action : {w.drillDown->action, w.yearComparison->action, w.chart->action})
+    for (QAction* action : {w.commands->action(QStringLiteral("drillDownAction")), w.commands->action(QStringLiteral("yearComparisonAction")), w.commands->action(QStringLiteral("summaryChartAction"))})
         EXPECT_TRUE(w.actions().contains(action)) << action->text().toStdString();
 
     const size_t from = vuq->statements.size();

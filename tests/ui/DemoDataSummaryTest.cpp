@@ -6,6 +6,7 @@
 #include "DemoCatalog.h"
 #include "DemoGenerator.h"
 #include "DrillDown.h"
+#include "SummaryCommands.h"
 #include "ModalWindow.h"
 #include "SalesStatements.h"
 #include "TableWindow.h"
@@ -239,7 +240,7 @@ TEST_F(DemoDataSummaryTest, SalesLinesAddUpToTheirSummaryRowToTheCent)
             SCOPED_TRACE(value(row, "SPDM00").toString().toStdString());
             window->dbg_xstgjfp2->view()->setCurrentIndex(window->dbg_xstgjfp2->model()->index(row, 0));
             footers.clear();
-            window->drillDown->action->trigger();
+            window->commands->action(QStringLiteral("drillDownAction"))->trigger();
             QStringList expected;
             using qelvan::format::formatFloat;
             expected << formatFloat(u" 0.00", value(row, "SL0000").toDouble());
@@ -288,7 +289,7 @@ TEST_F(DemoDataSummaryTest, ComparisonIsBothPeriodsOfTheRawLines)
                 ++compared;
             }
         });
-        window->yearComparison->action->trigger();
+        window->commands->action(QStringLiteral("yearComparisonAction"))->trigger();
         EXPECT_EQ(size_t(compared), products.size());
         EXPECT_GT(before.size(), 5u);
     }

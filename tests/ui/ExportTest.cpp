@@ -59,7 +59,7 @@ TEST_F(ExportTest, ExportsTheShownRowsInTheGridsOrder)
     w.dtp_qssj->setDate(QDate(2004, 4, 1));
 
     answer = work.filePath(QStringLiteral("汇总"));   // no extension: the format's is added
-    w.commands->exportCsvAction->trigger();
+    w.commands->action(QStringLiteral("exportCsvAction"))->trigger();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].proposedName, QStringLiteral("甲_2004-05-10_2004-05-12.csv"));
     EXPECT_EQ(requests[0].owner, &w);
@@ -74,7 +74,7 @@ TEST_F(ExportTest, ExportsTheShownRowsInTheGridsOrder)
                                             .toStdString());
 
     answer = work.filePath(QStringLiteral("汇总.xlsx"));
-    w.commands->exportExcelAction->trigger();
+    w.commands->action(QStringLiteral("exportExcelAction"))->trigger();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].proposedName, QStringLiteral("甲_2004-05-10_2004-05-12.xlsx"));
     EXPECT_TRUE(boxes.empty());
@@ -115,8 +115,7 @@ TEST_F(ExportTest, SnapshotCarriesTheGridsColumns)
     settings.currencyFormat = 3;
     settings.currencyDecimals = 3;
     TFm_Main& w = queried();
-    const auto snapshot = qelvan::ui::summarySnapshot(*w.dbg_xstgjfp2, {QStringLiteral("甲"), QDate(2004, 5, 10),
-                                                                        QDate(2004, 5, 12)});
+    const auto snapshot = qelvan::ui::summarySnapshot(*w.dbg_xstgjfp2, *w.summary());
     QStringList columns;
     for (const auto& c : snapshot.columns)
         columns << QStringLiteral("%1|%2|%3|%4|%5|%6")
@@ -156,10 +155,10 @@ TEST_F(ExportTest, NothingToExportOrCopyWithoutRows)
         const char* name;
         std::function<void()> run;
     } commands[] = {
-        {"Excel", [&] { w.commands->exportExcelAction->trigger(); }},
-        {"CSV", [&] { w.commands->exportCsvAction->trigger(); }},
-        {"copy selected", [&] { w.commands->copySelectedAction->trigger(); }},
-        {"copy all", [&] { w.commands->copyAllAction->trigger(); }},
+        {"Excel", [&] { w.commands->action(QStringLiteral("exportExcelAction"))->trigger(); }},
+        {"CSV", [&] { w.commands->action(QStringLiteral("exportCsvAction"))->trigger(); }},
+        {"copy selected", [&] { w.commands->action(QStringLiteral("copySelectedAction"))->trigger(); }},
+        {"copy all", [&] { w.commands->action(QStringLiteral("copyAllAction"))->trigger(); }},
         {"menu: copy selected", [&] { menu[0]->trigger(); }},
         {"menu: copy all", [&] { menu[1]->trigger(); }},
         {"Ctrl+C in the rows",
@@ -200,9 +199,9 @@ TEST_F(ExportTest, UnwritablePathShowsTheReasonAndLeavesNoFile)
         QString path;
         QAction* action;
     } cases[] = {
-        {"folder is a file", work.filePath(QStringLiteral("blocker/汇总.xlsx")), w.commands->exportExcelAction},
-        {"folder is a file, CSV", work.filePath(QStringLiteral("blocker/汇总.csv")), w.commands->exportCsvAction},
-        {"name is a folder", work.filePath(QStringLiteral("taken.xlsx")), w.commands->exportExcelAction},
+        {"folder is a file", work.filePath(QStringLiteral("blocker/汇总.xlsx")), w.commands->action(QStringLiteral("exportExcelAction"))},
+        {"folder is a file, CSV", work.filePath(QStringLiteral("blocker/汇总.csv")), w.commands->action(QStringLiteral("exportCsvAction"))},
+        {"name is a folder", work.filePath(QStringLiteral("taken.xlsx")), w.commands->action(QStringLiteral("exportExcelAction"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,9 +239,9 @@ TEST_F(ExportTest, CopyTakesTheRowsWithTheHeaderInTheGridsOrder)
     EXPECT_EQ(QApplication::clipboard()->text(), header + first + second + third);
     EXPECT_TRUE(boxes.empty());
 
-    EXPECT_EQ(w.commands->exportExcelAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-    EXPECT_EQ(w.commands->copySelectedAction->shortcut(), QKeySequence(QKeySequence::Copy));
-    EXPECT_TRUE(w.actions().contains(w.commands->exportCsvAction));
+    EXPECT_EQ(w.commands->action(QStringLiteral("exportExcelAction"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_EQ(w.commands->action(QStringLiteral("copySelectedAction"))->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_TRUE(w.actions().contains(w.commands->action(QStringLiteral("exportCsvAction"))));
 }
 
 // Names a spreadsheet would run as formulas, numbers with float noise, and
@@ -292,7 +291,7 @@ TEST_F(ExactExportTest, FilesAndClipboardHoldWhatTheGridShows)
     EXPECT_EQ(net, QStringLiteral("197530864219753.00"));
 
     answer = work.filePath(QStringLiteral("汇总.csv"));
-    w.commands->exportCsvAction->trigger();
+    w.commands->action(QStringLiteral("exportCsvAction"))->trigger();
     ASSERT_TRUE(boxes.empty());
     const QStringList csv = QString::fromUtf8(readAll(answer).mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_GE(csv.size(), 9);
@@ -309,7 +308,7 @@ TEST_F(ExactExportTest, FilesAndClipboardHoldWhatTheGridShows)
                   QStringLiteral("10000008,普通 = 名称,1427.550000,1,1234567890123.45,9876543210987.65,0.30"),
               }));
 
-    w.commands->copyAllAction->trigger();
+    w.commands->action(QStringLiteral("copyAllAction"))->trigger();
     const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'));
     ASSERT_GE(copied.size(), 9);
     EXPECT_EQ(lines(copied.mid(1, 8)),
@@ -326,7 +325,7 @@ TEST_F(ExactExportTest, FilesAndClipboardHoldWhatTheGridShows)
               }));
 
     answer = work.filePath(QStringLiteral("汇总.xlsx"));
-    w.commands->exportExcelAction->trigger();
+    w.commands->action(QStringLiteral("exportExcelAction"))->trigger();
     ASSERT_TRUE(boxes.empty());
     const QString xlsx2csv = QStandardPaths::findExecutable(QStringLiteral("xlsx2csv"));
     if (xlsx2csv.isEmpty())

@@ -1,5 +1,9 @@
 #include "WindowFixture.h"
 
+#include <QLabel>
+
+#include <functional>
+
 using namespace qelvan::test;
 
 namespace {
@@ -184,6 +188,48 @@ TEST_F(SummaryQueryTest, ChangingTheSelectionWithoutQueryingKeepsTheGrid)
     EXPECT_EQ(gridRows(), 1);
     EXPECT_EQ(gridRow(0), row);
     EXPECT_EQ(footers(), sums);
+}
+
+// The status bar names whose rows are on screen; once the selection differs
+// from them it says so, and a failed query leaves nothing to name.
+TEST_F(SummaryQueryTest, StatusBarSaysWhoseRowsAreShown)
+{
+    companies();
+    answerSummary();
+    TFm_Main& w = open();
+    EXPECT_EQ(w.summaryStatus->text(), QString());
+    w.dtp_qssj->setDate(QDate(2004, 5, 1));
+    w.SB_locate->click();
+    const QString shown = QStringLiteral("甲  2004-05-01 至 2004-05-12  1 种商品");
+    const QString marked = shown + QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）");
+    EXPECT_EQ(w.summaryStatus->text(), shown);
+
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QString status;
+    } steps[] = {
+        {"another company", [&] { w.cob_gsmc->setCurrentIndex(1); }, marked},
+        {"back to the shown one", [&] { w.cob_gsmc->setCurrentIndex(0); }, shown},
+        {"another start", [&] { w.dtp_qssj->setDate(QDate(2004, 5, 2)); }, marked},
+        {"and back", [&] { w.dtp_qssj->setDate(QDate(2004, 5, 1)); }, shown},
+        {"another end", [&] { w.dtp_zzsj->setDate(QDate(2004, 5, 13)); }, marked},
+        {"queried", [&] { w.SB_locate->click(); }, QStringLiteral("甲  2004-05-01 至 2004-05-13  1 种商品")},
+        {"a link that fails", [&] {
+             vuq->clearRules();
+             companies();
+             vuq->fail("@LNK1", "ORA-02019: connection description for remote database not found");
+             w.cob_gsmc->setCurrentIndex(1);
+             w.SB_locate->click();
+         }, QString()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        EXPECT_EQ(w.summaryStatus->text(), step.status);
+    }
+    EXPECT_EQ(gridRows(), 0);
+    EXPECT_EQ(w.summary(), nullptr);
 }
 
 } // namespace

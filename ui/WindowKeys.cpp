@@ -1,0 +1,33 @@
+#include "WindowKeys.h"
+
+namespace qelvan::ui {
+
+const QList<QKeySequence>& queryKeys()
+{
+    static const QList<QKeySequence> keys{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                                          QKeySequence(Qt::Key_F5)};
+    return keys;
+}
+
+const QKeySequence& keepOpenKey()
+{
+    static const QKeySequence key(Qt::Key_Escape);
+    return key;
+}
+
+const QList<QKeySequence>& calendarKeys()
+{
+    static const QList<QKeySequence> keys{QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_Down)};
+    return keys;
+}
+
+std::vector<KeptKeys> keptKeys()
+{
+    return {
+        {QStringLiteral("查询"), queryKeys()},
+        {QStringLiteral("日历（在日期框中）"), calendarKeys()},
+        {QStringLiteral("不关闭窗口（请用“退出”）"), {keepOpenKey()}},
+    };
+}
+
+} // namespace qelvan::ui
