@@ -156,7 +156,7 @@ TEST_F(WindowTest, SummaryWithoutNetAmountShowsTheErrorAndNoRows)
     w.SB_locate->click();
 
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Field 'BHSJE0' not found."));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("查询结果中没有字段“BHSJE0”."));
     EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Error);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("ui_test"));
     EXPECT_EQ(gridRows(), 0);
