@@ -44,7 +44,7 @@ std::vector<ProductTotals> runSummary(const CompanyLink& company, const QDate& s
 {
     db::Query summary;
     summary.setDatabaseName(QStringLiteral("VUQ"));
-    OpenQuery(summary, sales::summaryStatement(company.code, company.link, start, end));
+    OpenQuery(summary, sales::summaryStatement(company.code, company.link, start, end, summary.dialect()));
     return productTotals(summary);
 }
 

@@ -234,7 +234,8 @@ void TFm_Main::SB_locateClick()
 
     const QDate start = dtp_qssj->date();
     const QDate end = dtp_zzsj->date();
-    OpenQuery(*m_dm.qry_xstgjfp1, summaryStatement(code, link, start, end));
+    qelvan::db::Query& summary = *m_dm.qry_xstgjfp1;
+    OpenQuery(summary, summaryStatement(code, link, start, end, summary.dialect()));
     m_shown = qelvan::ui::ShownSummary{name, start, end};
 }
 
