@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -177,8 +178,9 @@ TEST_F(OddCompanies, AQueryThatNeverEndsCanBeCancelled)
         poll.start(10);
         ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("无尽视图部")));
         poll.stop();
-        ASSERT_EQ(driver.boxes.size(), 1u);
-        EXPECT_EQ(driver.boxes[0].text, QStringLiteral("查询已取消."));
+        // The user's own choice: no error box, the status bar says it.
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("查询已取消"));
         EXPECT_FALSE(data.qry_xstgjfp1->active());
         EXPECT_TRUE(w.isVisible());
 
@@ -186,6 +188,7 @@ TEST_F(OddCompanies, AQueryThatNeverEndsCanBeCancelled)
         ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("O'Neil营销部")));
         EXPECT_TRUE(driver.boxes.empty());
         EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 2);
+        EXPECT_EQ(w.StatusBar1->currentMessage(), QString());
     }));
     EXPECT_TRUE(boxCame);
 }
