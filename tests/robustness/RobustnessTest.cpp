@@ -305,12 +305,12 @@ TEST_F(OddCompanies, ExtremeGeometryStillShowsAndClosesTheWindow)
     }
 }
 
-TEST(LostConnection, HostClosingItsConnectionGivesAClearErrorAndTheWindowStaysOpen)
+TEST(LostConnection, AClosedConnectionIsOpenedAgainAndARemovedOneIsNamed)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("vuq.db"));
     exec(file, "CREATE TABLE XTTGSSZ0(GSDM00, GSJC00, ZBDM00, SJZBDM, DBLINK);"
-               "INSERT INTO XTTGSSZ0 VALUES ('A1', '甲公司', 'Z1', NULL, 'LNK1');");
+               "INSERT INTO XTTGSSZ0 VALUES ('A1', '甲公司', 'Z1', NULL, NULL);");
     const QString name = QStringLiteral("robustness-lost");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -325,15 +325,22 @@ TEST(LostConnection, HostClosingItsConnectionGivesAClearErrorAndTheWindowStaysOp
     bool visible = false;
     ASSERT_TRUE(driver.call(session, parameters("A1"), [&](TFm_Main& w, Tdm&) {
         listed = w.cob_gsmc->currentText();
+        // Closed (it used to say "No open database connection named ...", in
+        // English, for every later query): opened again with its own
+        // parameters; the lookup runs, and a company without a link stops there.
         QSqlDatabase::database(name, false).close();
+        w.SB_locate->click();
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_TRUE(QSqlDatabase::database(name, false).isOpen());
+        // Gone from the toolkit altogether: named.
+        QSqlDatabase::removeDatabase(name);
         w.SB_locate->click();
         visible = w.isVisible();
     }));
     EXPECT_EQ(listed, QStringLiteral("甲公司"));
     EXPECT_TRUE(visible);
     ASSERT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(driver.boxes[0].text.toStdString(), "No open database connection named 'robustness-lost'");
-    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("数据库连接“robustness-lost”已不存在."));
 }
 
 // The report template as the Print button loads it.
