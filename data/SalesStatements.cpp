@@ -48,6 +48,13 @@ void checkLink(const QString& link)
                                 .toStdString());
 }
 
+// The date of a sales line: the business date in the stored-amount view,
+// the outbound date in the unit-price view.
+QLatin1String dateColumnOf(bool storedAmounts)
+{
+    return storedAmounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+}
+
 // The company, clerk and day conditions both shapes of the summary share.
 QString salesConditions(const QString& companyCode, QLatin1String dateColumn, const QDate& start, const QDate& end)
 {
@@ -106,7 +113,7 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
                                 "SUM(SL0000*DJIA00*0.17) SE0000, SUM(SL0000*DJIA00*1.17)/NULLIF(SUM(SL0000),0) "
                                 "DJIA00,SUM(SL0000*DJIA00*1.17)-SUM(SL0000*DJIA00*0.17) BHSJE0,B.SPMC00 "
                                 "FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = amounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+    const QLatin1String dateColumn = dateColumnOf(amounts);
 
     return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
            QLatin1String(" AND") + salesConditions(companyCode, dateColumn, start, end) +
@@ -123,7 +130,7 @@ QString productTotalsStatement(const QString& companyCode, const QString& link, 
                                 "FROM  NEW.XSVXSFP0@")
                 : QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(SL0000*DJIA00*1.17) JE0000,"
                                 "SUM(SL0000*DJIA00*0.17) SE0000 FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = amounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+    const QLatin1String dateColumn = dateColumnOf(amounts);
     return head + link + QLatin1String(" A WHERE") + salesConditions(companyCode, dateColumn, start, end) +
            QLatin1String(" GROUP BY A.SPDM00");
 }
@@ -157,7 +164,7 @@ QString salesLinesStatement(const QString& companyCode, const QString& link, con
                 : QLatin1String("SELECT A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,"
                                 "A.SL0000*A.DJIA00*1.17 JE0000,A.SL0000*A.DJIA00*0.17 SE0000,"
                                 "A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 BHSJE0 FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = amounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+    const QLatin1String dateColumn = dateColumnOf(amounts);
 
     // The name join stays: the summary leaves out products without a name
     // row, and a product listed twice there counts its lines twice.

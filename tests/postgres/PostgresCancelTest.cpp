@@ -88,26 +88,38 @@ protected:
         qint64 returnedAfterMs = -1;  ///< from 取消 to the command's end
     };
 
-    // Runs `command`, whose statement waits on the lock; clicks 取消 as soon
-    // as the progress box shows.
-    Cancelled cancelWhenTheBoxShows(const std::function<void()>& command)
+    // Runs `command`, whose statement waits on the lock; `act` runs once,
+    // from inside the statement, as soon as the progress box shows. Returns
+    // the milliseconds from the command to the box, or -1.
+    static qint64 whenTheBoxShows(const std::function<void()>& command, const std::function<void(QDialog&)>& act)
     {
-        Cancelled result;
-        QElapsedTimer clock, sinceCancel;
+        qint64 shownAfterMs = -1;
+        QElapsedTimer clock;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("QueryProgressBox") || result.boxAfterMs >= 0)
+            if (!box || box->objectName() != QLatin1String("QueryProgressBox") || shownAfterMs >= 0)
                 return;
-            result.boxAfterMs = clock.elapsed();
+            shownAfterMs = clock.elapsed();
             poll.stop();
-            sinceCancel.start();
-            box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            act(*box);
         });
         clock.start();
         poll.start();
         command();
+        return shownAfterMs;
+    }
+
+    // Clicks 取消 as soon as the box of `command` shows.
+    static Cancelled cancelWhenTheBoxShows(const std::function<void()>& command)
+    {
+        Cancelled result;
+        QElapsedTimer sinceCancel;
+        result.boxAfterMs = whenTheBoxShows(command, [&](QDialog& box) {
+            sinceCancel.start();
+            box.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        });
         if (sinceCancel.isValid())
             result.returnedAfterMs = sinceCancel.elapsed();
         return result;
@@ -171,21 +183,11 @@ TEST_P(PostgresCancel, ACompanyServerEndingTheQueryIsNamedAndTheWindowGoesOn)
     PluginDriver driver(QDate(2004, 5, 12));
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
         own->lockSales();
-        bool ended = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (ended || !box || box->objectName() != QLatin1String("QueryProgressBox"))
-                return;
-            ended = true;
+        const qint64 ended = whenTheBoxShows([&] { PluginDriver::query(w, QStringLiteral("金额公司")); }, [&](QDialog&) {
             ask(own->company, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                              "WHERE application_name = '%1'").arg(own->companySessions));
         });
-        poll.start();
-        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("金额公司")));
-        poll.stop();
-        EXPECT_TRUE(ended);
+        EXPECT_GE(ended, 0);
         ASSERT_EQ(driver.boxes.size(), 1u);
         const QString text = driver.boxes[0].text;
         EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
