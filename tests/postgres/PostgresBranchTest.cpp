@@ -1,9 +1,12 @@
-// A company whose sales table another session has locked: the window's
-// statement waits on the company server. After half a second the progress
-// box shows although the server has not answered; 取消 stops the statement
-// on the host server and on the company server within a second, without an
-// error box, and the window goes on. A host process killed meanwhile leaves
-// nothing running either (client_connection_check_interval, scripts/postgres).
+// A branch of this process's own behind its link, through QPSQL and QODBC.
+// Its sales table locked by another session, the window's statement waits
+// on the company server: after half a second the progress box shows
+// although the server has not answered; 取消 stops the statement on the host
+// server and on the company server within a second, without an error box,
+// and the window goes on. A host process killed meanwhile leaves nothing
+// running either (client_connection_check_interval, scripts/postgres). The
+// company server ending the link's session mid-statement is named; the host
+// server ending the window's session is recovered from.
 
 #include "OwnLink.h"
 #include "PluginDriver.h"
@@ -49,7 +52,7 @@ bool within(int ms, const std::function<bool()>& done)
     return true;
 }
 
-class PostgresCancel : public ::testing::TestWithParam<const char*> {
+class PostgresBranch : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
@@ -131,7 +134,7 @@ protected:
     qelvan::SimpleSession session;
 };
 
-TEST_P(PostgresCancel, CancelStopsTheStatementOnBothServersAndTheWindowGoesOn)
+TEST_P(PostgresBranch, CancelStopsTheStatementOnBothServersAndTheWindowGoesOn)
 {
     PluginDriver driver(QDate(2004, 5, 12));
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm& data) {
@@ -178,7 +181,7 @@ TEST_P(PostgresCancel, CancelStopsTheStatementOnBothServersAndTheWindowGoesOn)
 // The company server ends the link's session while the summary waits on it
 // (a restart, a DBA): the box names the link and says the server ended the
 // connection, without the statement the link sent or the link's options.
-TEST_P(PostgresCancel, ACompanyServerEndingTheQueryIsNamedAndTheWindowGoesOn)
+TEST_P(PostgresBranch, ACompanyServerEndingTheQueryIsNamedAndTheWindowGoesOn)
 {
     PluginDriver driver(QDate(2004, 5, 12));
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
@@ -204,7 +207,25 @@ TEST_P(PostgresCancel, ACompanyServerEndingTheQueryIsNamedAndTheWindowGoesOn)
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, PostgresCancel, ::testing::Values("QPSQL", "QODBC"),
+// The host server ends the window's session (a restart, a DBA): through
+// either driver the connection is opened again and the query runs again.
+TEST_P(PostgresBranch, AnEndedSessionIsOpenedAgainThroughEitherDriver)
+{
+    PluginDriver driver(QDate(2004, 5, 12));
+    ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("金额公司")));
+        const int rows = w.dbg_xstgjfp2->model()->rowCount();
+        ASSERT_GT(rows, 3);
+        EXPECT_EQ(ask(own->host, QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                                "WHERE application_name = '%1'").arg(windowSessions)),
+                  QStringList{QStringLiteral("1")});
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("单价公司")));
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_GT(w.dbg_xstgjfp2->model()->rowCount(), 3);
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PostgresBranch, ::testing::Values("QPSQL", "QODBC"),
                          [](const auto& info) { return std::string(info.param); });
 
 // A host process killed while its statement waits: the host server notices
