@@ -289,7 +289,7 @@ public:
     {
         const QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (!db.isValid() || !db.isOpen())
-            throw DatabaseError("No open database connection named '" + m_name.toStdString() + "'");
+            throw DatabaseError("数据库连接“" + m_name.toStdString() + "”没有打开");
         m_postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
     }
 
