@@ -103,6 +103,9 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     // Every statement run while the window is open, its commands' included.
     m_progress = std::make_unique<qelvan::ui::QueryProgress>(*this);
     qelvan::db::setDefaultWatch(m_progress.get());
+    // A cancelled statement is the user's own choice: said in the status bar, not in an error box.
+    qelvan::app::setCancelNotice([this](const QString& message) { StatusBar1->showMessage(message); });
+    connect(m_dm.qry_xstgjfp1, &qelvan::db::Query::opened, StatusBar1, &QStatusBar::clearMessage);
 
     using qelvan::app::guarded;
     connect(SB_locate, &QToolButton::clicked, this, [this] { guarded([this] { SB_locateClick(); }); });
@@ -114,6 +117,7 @@ TFm_Main::~TFm_Main()
 {
     if (qelvan::db::defaultWatch() == m_progress.get())
         qelvan::db::setDefaultWatch(nullptr);
+    qelvan::app::setCancelNotice({});
     frReportYKDJ.removeDataLink(frDBDataSet1);
 }
 
