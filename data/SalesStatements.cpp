@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
+#include <stdexcept>
+
 namespace qelvan::sales {
 
 namespace {
@@ -55,10 +59,27 @@ QLatin1String dateColumnOf(bool storedAmounts)
     return storedAmounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
 }
 
-// The company, clerk and day conditions both shapes of the summary share.
-QString salesConditions(const QString& companyCode, QLatin1String dateColumn, const QDate& start, const QDate& end)
+QString quoted(const QString& value)
 {
-    return QLatin1String(" A.GSDW00='") + escapeQuotes(companyCode) + QLatin1String("' AND A.YWRY00='1000'") +
+    return QLatin1Char('\'') + escapeQuotes(value) + QLatin1Char('\'');
+}
+
+// The companies' lines: one company as the window writes it, several in a list.
+QString companyCondition(const QStringList& companyCodes)
+{
+    if (companyCodes.size() == 1)
+        return QLatin1String(" A.GSDW00=") + quoted(companyCodes.front());
+    QStringList values;
+    for (const QString& code : companyCodes)
+        values << quoted(code);
+    return QLatin1String(" A.GSDW00 IN (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// The company, clerk and day conditions both shapes of the summary share.
+QString salesConditions(const QStringList& companyCodes, QLatin1String dateColumn, const QDate& start,
+                        const QDate& end)
+{
+    return companyCondition(companyCodes) + QLatin1String(" AND A.YWRY00='1000'") +
            QLatin1String(" AND TRUNC(A.") + dateColumn + QLatin1String(")>=TO_DATE('") + isoDate(start) +
            QLatin1String("','YYYY-MM-DD')") + QLatin1String(" AND TRUNC(A.") + dateColumn +
            QLatin1String(")<=TO_DATE('") + isoDate(end) + QLatin1String("','YYYY-MM-DD')");
@@ -75,6 +96,13 @@ QString headOfficeProbeStatement(const QString& companyCode)
 QString attachedCompaniesStatement(const QString& companyCode)
 {
     return QLatin1String("SELECT GSJC00 FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE GSDM00='") +
+           escapeQuotes(companyCode) + QLatin1String("')");
+}
+
+QString listedCompaniesStatement(const QString& companyCode)
+{
+    return QLatin1String("SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 "
+                         "WHERE GSDM00='") +
            escapeQuotes(companyCode) + QLatin1String("')");
 }
 
@@ -116,22 +144,30 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
     const QLatin1String dateColumn = dateColumnOf(amounts);
 
     return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
-           QLatin1String(" AND") + salesConditions(companyCode, dateColumn, start, end) +
+           QLatin1String(" AND") + salesConditions({companyCode}, dateColumn, start, end) +
            QLatin1String(" GROUP BY A.SPDM00,B.SPMC00");
 }
 
 QString productTotalsStatement(const QString& companyCode, const QString& link, const QDate& start,
                                const QDate& end)
 {
+    return productTotalsStatement(QStringList{companyCode}, link, start, end);
+}
+
+QString productTotalsStatement(const QStringList& companyCodes, const QString& link, const QDate& start,
+                               const QDate& end)
+{
     checkLink(link);
-    const bool amounts = storesAmounts(companyCode);
+    if (companyCodes.isEmpty())
+        throw std::invalid_argument("product totals of no company");
+    const bool amounts = storesAmounts(companyCodes.front());
     const QLatin1String head =
         amounts ? QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000 "
                                 "FROM  NEW.XSVXSFP0@")
                 : QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(SL0000*DJIA00*1.17) JE0000,"
                                 "SUM(SL0000*DJIA00*0.17) SE0000 FROM  NEW.XSVGJFP0@");
     const QLatin1String dateColumn = dateColumnOf(amounts);
-    return head + link + QLatin1String(" A WHERE") + salesConditions(companyCode, dateColumn, start, end) +
+    return head + link + QLatin1String(" A WHERE") + salesConditions(companyCodes, dateColumn, start, end) +
            QLatin1String(" GROUP BY A.SPDM00");
 }
 
@@ -170,8 +206,160 @@ QString salesLinesStatement(const QString& companyCode, const QString& link, con
     // row, and a product listed twice there counts its lines twice.
     return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
            QLatin1String(" AND A.SPDM00='") + escapeQuotes(productCode) + QLatin1String("'") +
-           QLatin1String(" AND") + salesConditions(companyCode, dateColumn, start, end) +
+           QLatin1String(" AND") + salesConditions({companyCode}, dateColumn, start, end) +
            QLatin1String(" ORDER BY A.") + dateColumn;
+}
+
+namespace {
+
+// The companies each once (code and link identify them), in their order.
+std::vector<Company> distinctCompanies(const std::vector<Company>& companies)
+{
+    if (companies.empty())
+        throw std::invalid_argument("a statement over no company");
+    std::vector<Company> distinct;
+    for (const Company& company : companies) {
+        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Company& other) {
+            return other.code == company.code && other.link == company.link;
+        });
+        if (!seen)
+            distinct.push_back(company);
+    }
+    return distinct;
+}
+
+// Companies whose lines one statement reads together on their server: the
+// same link and the same view.
+struct ServerGroup {
+    QString link;
+    bool storedAmounts;
+    std::vector<Company> companies;
+
+    QStringList codes() const
+    {
+        QStringList codes;
+        for (const Company& company : companies)
+            codes << company.code;
+        return codes;
+    }
+};
+
+std::vector<ServerGroup> serverGroups(const std::vector<Company>& distinct)
+{
+    std::vector<ServerGroup> groups;
+    for (const Company& company : distinct) {
+        const bool amounts = storesAmounts(company.code);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const ServerGroup& g) {
+            return g.link == company.link && g.storedAmounts == amounts;
+        });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), ServerGroup{company.link, amounts, {}});
+        group->companies.push_back(company);
+    }
+    return groups;
+}
+
+bool anyReadsPrices(const std::vector<Company>& companies)
+{
+    return std::any_of(companies.begin(), companies.end(),
+                       [](const Company& company) { return !storesAmounts(company.code); });
+}
+
+// What a line of `company` says in the company column: its short name, with
+// the code where another of `all` has the same name.
+QString lineLabel(const Company& company, const std::vector<Company>& all)
+{
+    if (company.name.isEmpty())
+        return company.code;
+    const bool shared = std::any_of(all.begin(), all.end(), [&](const Company& other) {
+        return other.name == company.name && (other.code != company.code || other.link != company.link);
+    });
+    return shared ? company.name + QStringLiteral("（") + company.code + QStringLiteral("）") : company.name;
+}
+
+// The company column of one server's lines: a constant, or chosen by the
+// line's company where the statement reads several.
+QString labelExpression(const ServerGroup& group, const std::vector<Company>& all)
+{
+    if (group.companies.size() == 1)
+        return quoted(lineLabel(group.companies.front(), all));
+    QString expression = QStringLiteral("CASE A.GSDW00");
+    for (const Company& company : group.companies)
+        expression += QLatin1String(" WHEN ") + quoted(company.code) + QLatin1String(" THEN ") +
+                      quoted(lineLabel(company, all));
+    return expression + QLatin1String(" END");
+}
+
+} // namespace
+
+QString summaryStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
+                         SqlDialect dialect)
+{
+    const std::vector<Company> distinct = distinctCompanies(companies);
+    if (distinct.size() == 1)
+        return summaryStatement(distinct.front().code, distinct.front().link, start, end, dialect);
+
+    QStringList pieces;
+    if (dialect == SqlDialect::Oracle) {
+        // Each company's rows as the window asks them, whose sums per product
+        // and name add up to what the companies' summaries show side by side.
+        for (const Company& company : distinct)
+            pieces << summaryStatement(company.code, company.link, start, end);
+        return QLatin1String("SELECT SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000, "
+                             "SUM(JE0000)/NULLIF(SUM(SL0000),0) DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,SPMC00 FROM (") +
+               pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(") A GROUP BY SPDM00,SPMC00");
+    }
+    for (const ServerGroup& group : serverGroups(distinct))
+        pieces << productTotalsStatement(group.codes(), group.link, start, end);
+    return summaryOfProductTotals(pieces.join(QLatin1String(" UNION ALL ")));
+}
+
+QStringList salesLineFields(const std::vector<Company>& companies)
+{
+    const std::vector<Company> distinct = distinctCompanies(companies);
+    QStringList fields;
+    if (distinct.size() > 1)
+        fields << QStringLiteral("GSJC00");
+    if (anyReadsPrices(distinct))
+        fields << QStringLiteral("CKRQ00") << QStringLiteral("SL0000") << QStringLiteral("DJIA00");
+    else
+        fields << QStringLiteral("YWRQ00") << QStringLiteral("SL0000");
+    fields << QStringLiteral("JE0000") << QStringLiteral("BHSJE0") << QStringLiteral("SE0000");
+    return fields;
+}
+
+QString salesLinesStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
+                            const QString& productCode)
+{
+    const std::vector<Company> distinct = distinctCompanies(companies);
+    if (distinct.size() == 1)
+        return salesLinesStatement(distinct.front().code, distinct.front().link, start, end, productCode);
+
+    // One shape for every server's lines: the unit-price view's when any
+    // company reads it, its price empty on the lines of stored amounts.
+    // (PostgreSQL reads the servers one after the other here: it runs the
+    // parts of a UNION ALL side by side only where they select plain
+    // columns, and the lines' amounts are worked out.)
+    const bool prices = anyReadsPrices(distinct);
+    const QLatin1String date = dateColumnOf(!prices);
+    QStringList pieces;
+    for (const ServerGroup& group : serverGroups(distinct)) {
+        checkLink(group.link);
+        QString piece = QLatin1String("SELECT ") + labelExpression(group, distinct) + QLatin1String(" GSJC00,");
+        if (group.storedAmounts)
+            piece += QLatin1String("A.YWRQ00 ") + date + QLatin1String(",A.SL0000 SL0000,") +
+                     (prices ? QLatin1String("NULL DJIA00,") : QLatin1String()) +
+                     QLatin1String("A.JE0000 JE0000,A.SE0000 SE0000,A.JE0000-A.SE0000 BHSJE0 FROM  NEW.XSVXSFP0@");
+        else
+            piece += QLatin1String("A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,A.SL0000*A.DJIA00*1.17 JE0000,"
+                                   "A.SL0000*A.DJIA00*0.17 SE0000,A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 "
+                                   "BHSJE0 FROM  NEW.XSVGJFP0@");
+        pieces << piece + group.link + QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 AND A.SPDM00=") +
+                      quoted(productCode) + QLatin1String(" AND") +
+                      salesConditions(group.codes(), dateColumnOf(group.storedAmounts), start, end);
+    }
+    return pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(" ORDER BY ") + date +
+           QLatin1String(",GSJC00");
 }
 
 } // namespace qelvan::sales

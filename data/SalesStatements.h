@@ -8,10 +8,22 @@
 #include <QAnyStringView>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
+#include <vector>
 
 namespace qelvan::sales {
+
+/// A company as the statements reach it.
+struct Company {
+    QString code;   ///< GSDM00: selects the sales view and filters its lines
+    QString link;   ///< DBLINK: where its sales are; a plain identifier
+    /// GSJC00, the short name it is listed under: what its lines are labelled
+    /// with where several companies' lines are shown together. Not its
+    /// identity: short names repeat, code and link do not.
+    QString name = {};
+};
 
 /// A database link name that is not a plain identifier; what() is the
 /// message the user reads.
@@ -30,6 +42,10 @@ bool isPlainIdentifier(const QString& name);
 QString headOfficeProbeStatement(const QString& companyCode);
 /// The short names of every company attached to the company's head office.
 QString attachedCompaniesStatement(const QString& companyCode);
+/// Short name, code and link (GSJC00, GSDM00, DBLINK) of every company
+/// attached to the company's head office: the companies of the list that
+/// attachedCompaniesStatement() makes, as the summary reaches them.
+QString listedCompaniesStatement(const QString& companyCode);
 /// The company's own short name.
 QString ownCompanyStatement(const QString& companyCode);
 /// Code and database link of the company with this short name.
@@ -68,6 +84,30 @@ QString productTotalsStatement(const QString& companyCode, const QString& link, 
 /// not at all gives what the window's statement gives, to the cent.
 QString summaryOfProductTotals(const QString& productTotals);
 
+/// The companies' sales grouped by product on their server, as
+/// productTotalsStatement() groups one company's: the companies, which all
+/// read the same view through `link`, filtered together (GSDW00 IN ...), so
+/// that a company server runs one statement for all of them. With one code,
+/// productTotalsStatement() itself.
+QString productTotalsStatement(const QStringList& companyCodes, const QString& link, const QDate& start,
+                               const QDate& end);
+
+/// The per-product summary of several companies together: one row per
+/// product with each column summed over the companies, the average price
+/// recomputed from those sums, rows as the sum of each company's summary
+/// would make them. Each company counts once however often it is given
+/// (code and link identify it). Oracle: the window's statement of each
+/// company, united and grouped again. Elsewhere summaryOfProductTotals() of
+/// one productTotalsStatement() per link and view, in the companies' order,
+/// joined by UNION ALL: on PostgreSQL one foreign scan per company server,
+/// which postgres_fdw runs at the same time on servers whose option
+/// async_capable is on, where scans of one server share its connection and
+/// would run one after the other. With one company, summaryStatement()
+/// above. Throws LinkNameError for a link that is not a plain identifier,
+/// std::invalid_argument for no company.
+QString summaryStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
+                         SqlDialect dialect);
+
 /// The sales lines one row of that summary adds up: the same company, clerk,
 /// days and name join, for one product, in date order. Columns: the date
 /// and time (YWRQ00 in the stored-amount view, CKRQ00 in the unit-price
@@ -76,6 +116,23 @@ QString summaryOfProductTotals(const QString& productTotals);
 /// amounts, so the lines of a product sum to its summary row.
 /// Throws LinkNameError when `link` is not a plain identifier.
 QString salesLinesStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
+                            const QString& productCode);
+
+/// The fields salesLinesStatement() gives for `companies`, in the order they
+/// are shown: for one company the date and time of its view (YWRQ00 or
+/// CKRQ00), SL0000, for the unit-price view its DJIA00, then JE0000, BHSJE0
+/// and SE0000. For several GSJC00 first, the company of the line; the date
+/// is CKRQ00 and DJIA00 is there when any of them reads the unit-price view
+/// (empty on the lines of the others), YWRQ00 without DJIA00 otherwise.
+QStringList salesLineFields(const std::vector<Company>& companies);
+
+/// The sales lines of `productCode` of every company of `companies`, under
+/// the conditions of their summary (see summaryStatement() for several), in
+/// date order, then by company; the fields of salesLineFields(). Each line
+/// says its company in GSJC00: the short name, followed by the code where
+/// two of the companies share it (the code alone for an empty name). With
+/// one company, salesLinesStatement() above. Throws as summaryStatement().
+QString salesLinesStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                             const QString& productCode);
 
 } // namespace qelvan::sales

@@ -7,6 +7,7 @@
 #include "format/CompensatedSum.h"
 #include "format/DateFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -86,6 +87,11 @@ SummaryTotals checkedTotals(const db::Query& rows)
 
 } // namespace
 
+QString allCompaniesName(size_t companies)
+{
+    return QStringLiteral("全部公司（%1家）").arg(companies);
+}
+
 QString Summary::dateRange() const
 {
     return format::formatShortDate(start) + QStringLiteral("  至  ") + format::formatShortDate(end);
@@ -103,25 +109,44 @@ std::optional<Company> SummaryService::lookUpCompany(const QString& shortName) c
     OpenQuery(m_lookups, companyLookupStatement(shortName));
     if (m_lookups.eof())
         return std::nullopt;
-    Company company{m_lookups.asString(QStringLiteral("GSDM00")), m_lookups.asString(QStringLiteral("DBLINK"))};
+    Company company{m_lookups.asString(QStringLiteral("GSDM00")), m_lookups.asString(QStringLiteral("DBLINK")),
+                    shortName};
     if (company.link.isEmpty())
         return std::nullopt;
     return company;
 }
 
-const Company& SummaryService::onlyCompany(const std::vector<Company>& companies) const
+ListedCompanies SummaryService::listedCompanies(const QString& companyCode) const
 {
-    if (companies.size() != 1)
-        throw std::invalid_argument("a summary covers exactly one company");
-    return companies.front();
+    OpenQuery(m_lookups, listedCompaniesStatement(companyCode));
+    ListedCompanies listed;
+    for (; !m_lookups.eof(); m_lookups.next()) {
+        Company company{m_lookups.asString(QStringLiteral("GSDM00")), m_lookups.asString(QStringLiteral("DBLINK")),
+                        m_lookups.asString(QStringLiteral("GSJC00"))};
+        // A company listed twice (the same row entered twice) counts once.
+        std::vector<Company>& side = company.link.isEmpty() ? listed.unlinked : listed.linked;
+        const bool seen = std::any_of(side.begin(), side.end(), [&](const Company& other) {
+            return other.code == company.code && other.link == company.link;
+        });
+        if (!seen)
+            side.push_back(std::move(company));
+    }
+    return listed;
+}
+
+Summary SummaryService::summarise(db::Query& rows, const ListedCompanies& listed, const QDate& start,
+                                  const QDate& end) const
+{
+    Summary summary = summarise(rows, listed.linked, allCompaniesName(listed.linked.size()), start, end);
+    summary.leftOut = listed.unlinked;
+    return summary;
 }
 
 Summary SummaryService::summarise(db::Query& rows, const std::vector<Company>& companies, const QString& name,
                                   const QDate& start, const QDate& end) const
 {
-    const Company& company = onlyCompany(companies);
     // Built first: a bad link is refused while the rows on screen stay.
-    const QString statement = summaryStatement(company.code, company.link, start, end, rows.dialect());
+    const QString statement = summaryStatement(companies, start, end, rows.dialect());
     OpenQuery(rows, statement);
     Summary summary{companies, name, start, end, &rows, {}};
     try {
@@ -135,17 +160,12 @@ Summary SummaryService::summarise(db::Query& rows, const std::vector<Company>& c
 
 QStringList SummaryService::salesLineFields(const Summary& summary) const
 {
-    if (storesAmounts(onlyCompany(summary.companies).code))
-        return {QStringLiteral("YWRQ00"), QStringLiteral("SL0000"), QStringLiteral("JE0000"), QStringLiteral("BHSJE0"),
-                QStringLiteral("SE0000")};
-    return {QStringLiteral("CKRQ00"), QStringLiteral("SL0000"), QStringLiteral("DJIA00"), QStringLiteral("JE0000"),
-            QStringLiteral("BHSJE0"), QStringLiteral("SE0000")};
+    return sales::salesLineFields(summary.companies);
 }
 
 void SummaryService::openSalesLines(db::Query& lines, const Summary& summary, const QString& productCode) const
 {
-    const Company& company = onlyCompany(summary.companies);
-    OpenQuery(lines, salesLinesStatement(company.code, company.link, summary.start, summary.end, productCode));
+    OpenQuery(lines, salesLinesStatement(summary.companies, summary.start, summary.end, productCode));
 }
 
 } // namespace qelvan::sales

@@ -6,10 +6,11 @@
 // with, the days, the open query holding the rows, and the totals as
 // numbers.
 //
-// A summary over several companies (rows summed per product across them,
-// the price recomputed from the sums) is meant to come from the same
-// service into the same query, so that nothing taking a Summary changes for
-// it; today a summary covers exactly one company.
+// A summary over several companies (全部公司: rows summed per product across
+// them, the price recomputed from the sums) comes from the same service
+// into the same query, so that nothing taking a Summary changes for it.
+
+#include "SalesStatements.h"
 
 #include <QDate>
 #include <QString>
@@ -25,12 +26,6 @@ class Query;
 
 namespace qelvan::sales {
 
-/// A company as the statements reach it.
-struct Company {
-    QString code;   ///< GSDM00: selects the sales view and filters its lines
-    QString link;   ///< DBLINK: where its sales are; a plain identifier
-};
-
 /// The sums of the summary's columns over all its rows, as the grid's
 /// footers add them.
 struct SummaryTotals {
@@ -45,7 +40,8 @@ struct Summary {
     /// given; never empty.
     std::vector<Company> companies;
     /// What the window, the print-out and the files call the rows' owner:
-    /// the company's short name as listed.
+    /// the company's short name as listed, or "全部公司（N家）" for the N
+    /// companies of a head office's list whose sales the rows add up.
     QString name;
     QDate start;   ///< first day, included
     QDate end;     ///< last day, included
@@ -55,6 +51,9 @@ struct Summary {
     const db::Query* rows = nullptr;
     /// Every value finite, sums included (the service refuses others).
     SummaryTotals totals;
+    /// Companies of the list the rows were asked for whose sales they do
+    /// not hold: those without a database link. Empty for one company.
+    std::vector<Company> leftOut = {};
 
     /// start + "  至  " + end in the process's short date format: the
     /// print-out's date range and the exports' titles.
@@ -69,6 +68,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The companies of a head office's list, as its summary reaches them.
+struct ListedCompanies {
+    /// Those with a link, each once (code and link), in the list's order.
+    std::vector<Company> linked;
+    /// Those without, each once, in the list's order: no summary reaches them.
+    std::vector<Company> unlinked;
+};
+
+/// "全部公司（N家）": the name of a summary of `companies` companies of a list.
+QString allCompaniesName(size_t companies);
+
 class SummaryService {
 public:
     /// Company lookups run through `lookups` (the data module's scratch
@@ -82,28 +92,42 @@ public:
     /// for it). Database errors propagate.
     std::optional<Company> lookUpCompany(const QString& shortName) const;
 
+    /// Every company of the list the company list shows for the head
+    /// office of `companyCode` (the company table as it is now), with code
+    /// and link. Database errors propagate.
+    ListedCompanies listedCompanies(const QString& companyCode) const;
+
     /// Opens in `rows` the per-product summary of `companies` from `start`
     /// to `end` (both included) and returns it, titled `name`, with its
-    /// totals. Refuses, before `rows` is touched, a link that is not a plain
-    /// identifier (LinkNameError). Refuses, leaving `rows` closed, any value
-    /// that is not a finite number and any total that runs past the largest
-    /// one (SummaryValueError, naming the product and the column). Database
-    /// errors propagate and leave `rows` closed. Exactly one company today
-    /// (std::invalid_argument otherwise).
+    /// totals: for several companies one row per product with their sums
+    /// and the price recomputed from them, each company counted once. One
+    /// statement reads them all, so a link that fails fails the whole
+    /// summary: never some companies' sums for all of theirs. Refuses,
+    /// before `rows` is touched, a link that is not a plain identifier
+    /// (LinkNameError) and no company (std::invalid_argument). Refuses,
+    /// leaving `rows` closed, any value that is not a finite number and any
+    /// total that runs past the largest one (SummaryValueError, naming the
+    /// product and the column). Database errors propagate and leave `rows`
+    /// closed.
     Summary summarise(db::Query& rows, const std::vector<Company>& companies, const QString& name,
                       const QDate& start, const QDate& end) const;
+    /// The summary of every company of `listed` that has a link, titled
+    /// allCompaniesName(), the others in its leftOut. Refuses a list
+    /// without a linked company (std::invalid_argument); otherwise as above.
+    Summary summarise(db::Query& rows, const ListedCompanies& listed, const QDate& start, const QDate& end) const;
 
-    /// The fields of salesLines' result in the order they are shown: the
-    /// date and time of the view (YWRQ00 or CKRQ00), SL0000, for the
-    /// unit-price view its DJIA00, then JE0000, BHSJE0 and SE0000.
+    /// The fields of salesLines' result in the order they are shown: for
+    /// several companies the company (GSJC00) first, then the date and time
+    /// of the view (YWRQ00 or CKRQ00), SL0000, for the unit-price view its
+    /// DJIA00, then JE0000, BHSJE0 and SE0000 (see salesLineFields in
+    /// SalesStatements.h).
     QStringList salesLineFields(const Summary& summary) const;
     /// Opens in `lines` the sales lines that the summary's row of
-    /// `productCode` adds up, in date order (see salesLinesStatement).
+    /// `productCode` adds up, of every company it covers, in date order
+    /// (see salesLinesStatement).
     void openSalesLines(db::Query& lines, const Summary& summary, const QString& productCode) const;
 
 private:
-    const Company& onlyCompany(const std::vector<Company>& companies) const;
-
     db::Query& m_lookups;
 };
 

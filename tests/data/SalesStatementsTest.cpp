@@ -132,4 +132,79 @@ TEST(SalesStatements, SalesLinesOfOneProductKeepTheSummarysConditions)
                  LinkNameError);
 }
 
+// 全部公司: each company server reads its companies of one view in one
+// statement (postgres_fdw runs one scan per server at a time), and the
+// lines of several companies say whose they are.
+TEST(SalesStatements, SeveralCompaniesAreReadOncePerLinkAndView)
+{
+    const QDate day(2004, 5, 12);
+    const std::vector<Company> companies{
+        {QStringLiteral("135021000000"), QStringLiteral("LNK1"), QStringLiteral("江州")},
+        {QStringLiteral("135021030000"), QStringLiteral("LNK2"), QStringLiteral("青溪")},
+        {QStringLiteral("135021020000"), QStringLiteral("LNK1"), QStringLiteral("城区")},
+        {QStringLiteral("135021000000"), QStringLiteral("LNK1"), QStringLiteral("江州")},   // listed twice
+        {QStringLiteral("135021040000"), QStringLiteral("LNK1"), QStringLiteral("江州")},   // another 江州
+    };
+    EXPECT_EQ(productTotalsStatement(QStringList{QStringLiteral("135021000000"), QStringLiteral("13'5")},
+                                     QStringLiteral("LNK1"), day, day),
+              QStringLiteral("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000 FROM  "
+                             "NEW.XSVXSFP0@LNK1 A WHERE A.GSDW00 IN ('135021000000','13''5') AND A.YWRY00='1000'"
+                             " AND TRUNC(A.YWRQ00)>=TO_DATE('2004-05-12','YYYY-MM-DD')"
+                             " AND TRUNC(A.YWRQ00)<=TO_DATE('2004-05-12','YYYY-MM-DD') GROUP BY A.SPDM00"));
+    auto totals = [&](QStringList codes, const char* link) {
+        return productTotalsStatement(codes, QLatin1String(link), day, day);
+    };
+    const QString grouped = summaryOfProductTotals(
+        totals({QStringLiteral("135021000000"), QStringLiteral("135021020000")}, "LNK1") + " UNION ALL " +
+        totals({QStringLiteral("135021030000")}, "LNK2") + " UNION ALL " + totals({QStringLiteral("135021040000")}, "LNK1"));
+    for (const qelvan::SqlDialect dialect : {qelvan::SqlDialect::PostgreSQL, qelvan::SqlDialect::Embedded})
+        EXPECT_EQ(summaryStatement(companies, day, day, dialect), grouped);
+    auto window = [&](const char* code, const char* link) {
+        return summaryStatement(QLatin1String(code), QLatin1String(link), day, day);
+    };
+    EXPECT_EQ(summaryStatement(companies, day, day, qelvan::SqlDialect::Oracle),
+              "SELECT SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000, "
+              "SUM(JE0000)/NULLIF(SUM(SL0000),0) DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,SPMC00 FROM (" +
+                  window("135021000000", "LNK1") + " UNION ALL " + window("135021030000", "LNK2") + " UNION ALL " +
+                  window("135021020000", "LNK1") + " UNION ALL " + window("135021040000", "LNK1") +
+                  ") A GROUP BY SPDM00,SPMC00");
+    // One company, however often listed, is the window's own statement.
+    EXPECT_EQ(summaryStatement({companies[0], companies[3]}, day, day, qelvan::SqlDialect::Oracle),
+              window("135021000000", "LNK1"));
+
+    EXPECT_EQ(salesLineFields(companies).join(QLatin1Char(',')),
+              QStringLiteral("GSJC00,CKRQ00,SL0000,DJIA00,JE0000,BHSJE0,SE0000"));
+    EXPECT_EQ(salesLineFields({companies[0], companies[2]}).join(QLatin1Char(',')),
+              QStringLiteral("GSJC00,YWRQ00,SL0000,JE0000,BHSJE0,SE0000"));
+    EXPECT_EQ(salesLineFields({companies[1]}).join(QLatin1Char(',')),
+              QStringLiteral("CKRQ00,SL0000,DJIA00,JE0000,BHSJE0,SE0000"));
+    EXPECT_EQ(salesLinesStatement({companies[0], companies[1], companies[2], companies[4]}, day, day,
+                                  QStringLiteral("11010101")),
+              QStringLiteral(
+                  "SELECT CASE A.GSDW00 WHEN '135021000000' THEN '江州（135021000000）' WHEN '135021020000' THEN '城区' "
+                  "END GSJC00,A.YWRQ00 CKRQ00,A.SL0000 SL0000,NULL DJIA00,A.JE0000 JE0000,A.SE0000 SE0000,"
+                  "A.JE0000-A.SE0000 BHSJE0 FROM  NEW.XSVXSFP0@LNK1 A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00"
+                  " AND A.SPDM00='11010101' AND A.GSDW00 IN ('135021000000','135021020000') AND A.YWRY00='1000'"
+                  " AND TRUNC(A.YWRQ00)>=TO_DATE('2004-05-12','YYYY-MM-DD')"
+                  " AND TRUNC(A.YWRQ00)<=TO_DATE('2004-05-12','YYYY-MM-DD')"
+                  " UNION ALL SELECT '青溪' GSJC00,A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,"
+                  "A.SL0000*A.DJIA00*1.17 JE0000,A.SL0000*A.DJIA00*0.17 SE0000,"
+                  "A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 BHSJE0 FROM  NEW.XSVGJFP0@LNK2 A,GSTJYGL1 B"
+                  " WHERE A.SPDM00=B.SPDM00 AND A.SPDM00='11010101' AND A.GSDW00='135021030000' AND A.YWRY00='1000'"
+                  " AND TRUNC(A.CKRQ00)>=TO_DATE('2004-05-12','YYYY-MM-DD')"
+                  " AND TRUNC(A.CKRQ00)<=TO_DATE('2004-05-12','YYYY-MM-DD')"
+                  " UNION ALL SELECT '江州（135021040000）' GSJC00,A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,"
+                  "A.SL0000*A.DJIA00*1.17 JE0000,A.SL0000*A.DJIA00*0.17 SE0000,"
+                  "A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 BHSJE0 FROM  NEW.XSVGJFP0@LNK1 A,GSTJYGL1 B"
+                  " WHERE A.SPDM00=B.SPDM00 AND A.SPDM00='11010101' AND A.GSDW00='135021040000' AND A.YWRY00='1000'"
+                  " AND TRUNC(A.CKRQ00)>=TO_DATE('2004-05-12','YYYY-MM-DD')"
+                  " AND TRUNC(A.CKRQ00)<=TO_DATE('2004-05-12','YYYY-MM-DD') ORDER BY CKRQ00,GSJC00"));
+
+    std::vector<Company> badLink = companies;
+    badLink.push_back({QStringLiteral("135021050000"), QStringLiteral("LNK2 A,X"), QStringLiteral("石门")});
+    EXPECT_THROW(summaryStatement(badLink, day, day, qelvan::SqlDialect::PostgreSQL), LinkNameError);
+    EXPECT_THROW(salesLinesStatement(badLink, day, day, QStringLiteral("11010101")), LinkNameError);
+    EXPECT_THROW(summaryStatement(std::vector<Company>{}, day, day, qelvan::SqlDialect::Oracle), std::invalid_argument);
+}
+
 } // namespace

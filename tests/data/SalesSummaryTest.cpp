@@ -151,4 +151,48 @@ TEST_F(SalesSummaryTest, ValuesAndTotalsThatAreNotFiniteAreRefused)
     }
 }
 
+// 全部公司: the list's companies as the company table holds them, each by
+// code and link and once; those without a link stay out of the statement
+// and are named in the summary.
+TEST_F(SalesSummaryTest, AllCompaniesOfTheListByCodeAndLinkEachOnce)
+{
+    vuq->answer("SELECT GSJC00,GSDM00,DBLINK",
+                textRows({"GSJC00", "GSDM00", "DBLINK"},
+                         {{std::string("甲"), std::string("135021000000"), std::string("LNK1")},
+                          {std::string("乙"), std::string("135021030000"), std::string("LNK2")},
+                          {std::string("丙"), std::string("135021060000"), Cell()},
+                          {std::string("甲"), std::string("135021000000"), std::string("LNK1")},
+                          {std::string("甲"), std::string("135021040000"), std::string("LNK1")},
+                          {std::string("丁"), std::string("135021070000"), std::string()}}));
+    vuq->answer("@LNK1", summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"}}));
+
+    const sales::ListedCompanies listed = service.listedCompanies(QStringLiteral("13'5"));
+    auto codes = [](const std::vector<Company>& companies) {
+        QStringList list;
+        for (const Company& c : companies)
+            list << c.name + QLatin1Char('/') + c.code + QLatin1Char('@') + c.link;
+        return list.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(codes(listed.linked), QStringLiteral("甲/135021000000@LNK1 乙/135021030000@LNK2 甲/135021040000@LNK1"));
+    EXPECT_EQ(codes(listed.unlinked), QStringLiteral("丙/135021060000@ 丁/135021070000@"));
+
+    const Summary summary = service.summarise(*data.qry_xstgjfp1, listed, QDate(2004, 5, 10), QDate(2004, 5, 12));
+    EXPECT_EQ(summary.name, QStringLiteral("全部公司（3家）"));
+    EXPECT_EQ(codes(summary.companies), codes(listed.linked));
+    EXPECT_EQ(codes(summary.leftOut), codes(listed.unlinked));
+    EXPECT_EQ(summary.productCount(), 1);
+    EXPECT_DOUBLE_EQ(summary.totals.amount, 234);
+    const std::vector<std::string> expected{
+        sales::listedCompaniesStatement(QStringLiteral("13'5")).toStdString(),
+        sales::summaryStatement(listed.linked, summary.start, summary.end, qelvan::SqlDialect::Oracle).toStdString(),
+    };
+    EXPECT_EQ(vuq->statements, expected);
+    EXPECT_EQ(service.salesLineFields(summary).first(), QStringLiteral("GSJC00"));
+
+    EXPECT_THROW(service.summarise(*data.qry_xstgjfp1, sales::ListedCompanies{{}, listed.unlinked}, summary.start,
+                                   summary.end),
+                 std::invalid_argument);
+    EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 1);
+}
+
 } // namespace

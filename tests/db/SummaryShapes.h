@@ -15,7 +15,11 @@
 #include <QStringList>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace qelvan::test::shapes {
 
@@ -120,6 +124,45 @@ inline QStringList rowsToTheCent(const ResultSet& result)
     }
     rows.sort();
     return rows;
+}
+
+/// Several summaries added up as one summary of all their companies must
+/// make them: per product and name, each column the sum of the companies'
+/// (NULL where every company's is NULL), the average price and the net
+/// amount worked out from those sums; as rowsToTheCent() writes rows.
+inline QStringList sumToTheCent(const std::vector<ResultSet>& summaries)
+{
+    using Sum = std::optional<double>;
+    std::map<std::pair<std::optional<std::string>, std::optional<std::string>>, std::vector<Sum>> sums;
+    for (const ResultSet& summary : summaries) {
+        for (const std::vector<Cell>& row : summary.rows) {
+            auto text = [&](const char* name) -> std::optional<std::string> {
+                const auto* value = std::get_if<std::string>(&row[size_t(summary.columnIndex(name))]);
+                return value ? std::optional<std::string>(*value) : std::nullopt;
+            };
+            std::vector<Sum>& columns = sums[{text("SPDM00"), text("SPMC00")}];
+            columns.resize(3);
+            const char* names[] = {"SL0000", "JE0000", "SE0000"};
+            for (size_t c = 0; c < 3; ++c) {
+                const Cell& cell = row[size_t(summary.columnIndex(names[c]))];
+                if (const auto* number = std::get_if<double>(&cell))
+                    columns[c] = columns[c].value_or(0) + *number;
+                else if (const auto* integer = std::get_if<std::int64_t>(&cell))
+                    columns[c] = columns[c].value_or(0) + double(*integer);
+            }
+        }
+    }
+    ResultSet total;
+    for (const char* name : {"SPDM00", "SPMC00", "SL0000", "JE0000", "SE0000", "DJIA00", "BHSJE0"})
+        total.columns.push_back({name, ColumnType::Unknown});
+    auto cell = [](const Sum& value) { return value ? Cell(*value) : Cell(); };
+    auto text = [](const std::optional<std::string>& value) { return value ? Cell(*value) : Cell(); };
+    for (const auto& [key, c] : sums) {
+        const Sum price = c[0] && c[1] && std::abs(*c[0]) > 1e-9 ? Sum(*c[1] / *c[0]) : Sum();
+        const Sum net = c[1] && c[2] ? Sum(*c[1] - *c[2]) : Sum();
+        total.rows.push_back({text(key.first), text(key.second), cell(c[0]), cell(c[1]), cell(c[2]), cell(price), cell(net)});
+    }
+    return rowsToTheCent(total);
 }
 
 } // namespace qelvan::test::shapes

@@ -211,12 +211,11 @@ TEST_F(SummaryStatements, DayRangeUsesTheIndexOnTruncatedDates)
     }
 }
 
-// The summary grouped where the lines are gives the window's rows, to the
-// cent, whatever the names table holds (the same check runs on PostgreSQL).
-TEST(SummaryShapes, GroupedAtTheSourceGivesTheWindowsRowsToTheCent)
+namespace shapes = qelvan::test::shapes;
+
+// The sales lines of the shapes, in a link of their own.
+std::unique_ptr<qelvan::Database> shapesDatabase(qelvan::test::Folder& folder)
 {
-    namespace shapes = qelvan::test::shapes;
-    qelvan::test::Folder folder;
     qelvan::test::writeDatabase(folder.file("vuq.db"),
                                 std::string("CREATE TABLE GSTJYGL1(SPDM00 VARCHAR(8), SPMC00 VARCHAR(30));"
                                             "INSERT INTO GSTJYGL1 VALUES ") +
@@ -233,7 +232,15 @@ TEST(SummaryShapes, GroupedAtTheSourceGivesTheWindowsRowsToTheCent)
             "YWRY00 VARCHAR(4), CKRQ00 DATE);"
             "INSERT INTO XSVGJFP0 VALUES " +
             shapes::priceRows() + ";");
-    const auto db = qelvan::openEmbeddedDatabase(folder.file("vuq.db"), true);
+    return qelvan::openEmbeddedDatabase(folder.file("vuq.db"), true);
+}
+
+// The summary grouped where the lines are gives the window's rows, to the
+// cent, whatever the names table holds (the same check runs on PostgreSQL).
+TEST(SummaryShapes, GroupedAtTheSourceGivesTheWindowsRowsToTheCent)
+{
+    qelvan::test::Folder folder;
+    const auto db = shapesDatabase(folder);
     ASSERT_EQ(qelvan::dialectOf(*db), qelvan::SqlDialect::Embedded);
 
     for (const shapes::Case& c : shapes::kCases) {
@@ -248,6 +255,35 @@ TEST(SummaryShapes, GroupedAtTheSourceGivesTheWindowsRowsToTheCent)
                   window);
         if (&c == &shapes::kCases[0]) {
             EXPECT_EQ(window, shapes::oneDayOfStoredAmounts());
+        }
+    }
+}
+
+// 全部公司 is the sum of its companies' summaries, to the cent, in both
+// shapes, whatever the names table holds: two companies of one view read
+// together, one of the other view (the same check runs on PostgreSQL).
+TEST(SummaryShapes, SeveralCompaniesAddUpToTheirOwnSummariesToTheCent)
+{
+    qelvan::test::Folder folder;
+    const auto db = shapesDatabase(folder);
+    const std::vector<qelvan::sales::Company> companies{
+        {QStringLiteral("135021020000"), QStringLiteral("LNK1")},
+        {QStringLiteral("135021030000"), QStringLiteral("LNK1")},
+        {QStringLiteral("135021000000"), QStringLiteral("LNK1")},
+    };
+    for (const int days : {0, 2}) {
+        const QDate start = QDate(2004, 5, 12).addDays(-days / 2), end = QDate(2004, 5, 12).addDays(days / 2);
+        SCOPED_TRACE(days);
+        std::vector<qelvan::ResultSet> own;
+        for (const qelvan::sales::Company& c : companies)
+            own.push_back(db->execute(qelvan::sales::summaryStatement(c.code, c.link, start, end).toStdString()));
+        const QStringList expected = shapes::sumToTheCent(own);
+        EXPECT_EQ(expected.size(), 7);
+        for (const qelvan::SqlDialect dialect : {qelvan::SqlDialect::Oracle, qelvan::SqlDialect::Embedded}) {
+            SCOPED_TRACE(int(dialect));
+            EXPECT_EQ(shapes::rowsToTheCent(db->execute(
+                          qelvan::sales::summaryStatement(companies, start, end, dialect).toStdString())),
+                      expected);
         }
     }
 }
