@@ -44,6 +44,16 @@ std::vector<grid::ColumnSpec> salesLineColumns(const QStringList& fields)
             when.width = 150;
             when.alignment = Qt::AlignLeft | Qt::AlignVCenter;
             columns.push_back(when);
+        } else if (field == QLatin1String("GSJC00")) {
+            // Whose line it is, where the summary covers several companies.
+            grid::ColumnSpec company;
+            company.kind = grid::ColumnKind::Text;
+            company.caption = QStringLiteral("公司");
+            company.fieldName = field;
+            company.objectName = field;
+            company.width = 120;
+            company.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+            columns.push_back(company);
         } else if (field == QLatin1String("DJIA00")) {
             // The view's own price, before tax; shown as the summary shows prices.
             grid::ColumnSpec price = summaryColumn(field);

@@ -19,10 +19,10 @@ namespace qelvan::ui {
 /// it only says so.
 void showSalesLines(const CommandContext& context);
 
-/// The detail grid's columns for the lines' fields in order: the date
-/// (YWRQ00 or CKRQ00), the unit price DJIA00 captioned as before tax, and
-/// the summary grid's columns of the other fields, with their captions,
-/// formats and sums.
+/// The detail grid's columns for the lines' fields in order: the company
+/// GSJC00 (公司), the date (YWRQ00 or CKRQ00), the unit price DJIA00
+/// captioned as before tax, and the summary grid's columns of the other
+/// fields, with their captions, formats and sums.
 std::vector<grid::ColumnSpec> salesLineColumns(const QStringList& fields);
 
 /// "无记录可供查看明细！"

@@ -51,6 +51,16 @@ QString currentText(const qelvan::db::Query& query, const char* field)
     return query.eof() ? QString() : query.asString(QString::fromLatin1(field));
 }
 
+// A head office's list ends with this item: the summary of all its
+// companies. Marked in the item's data, so that a company of that name
+// stays a company.
+const int allCompaniesRole = Qt::UserRole;
+
+bool isAllCompaniesItem(const QComboBox& list, int index)
+{
+    return list.itemData(index, allCompaniesRole).toBool();
+}
+
 } // namespace
 
 TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
@@ -208,6 +218,8 @@ void TFm_Main::FormShow()
             cob_gsmc->addItem(temp.asString(QStringLiteral("GSJC00")));
             temp.next();
         }
+        if (cob_gsmc->count() >= 2)
+            cob_gsmc->addItem(QStringLiteral("全部公司"), QVariant(true));
         cob_gsmc->setCurrentIndex(0);
     } else {
         cob_gsmc->clear();
@@ -230,12 +242,26 @@ void TFm_Main::SB_locateClick()
         MsgInfo(QStringLiteral("请选择公司名称！"));
         return;
     }
-    const QString name = cob_gsmc->itemText(cob_gsmc->currentIndex());
-    const std::optional<qelvan::sales::Company> company = m_summaries.lookUpCompany(name);
-    if (!company)
-        return;   // no link: the grid keeps what it shows
-    m_summary = m_summaries.summarise(*m_dm.qry_xstgjfp1, {*company}, name, dtp_qssj->date(), dtp_zzsj->date());
+    const int index = cob_gsmc->currentIndex();
+    const QString name = cob_gsmc->itemText(index);
+    const bool all = isAllCompaniesItem(*cob_gsmc, index);
+    if (all) {
+        // The list as the company table holds it now, each company by code
+        // and link; those without a link are named in the status bar.
+        const qelvan::sales::ListedCompanies listed = m_summaries.listedCompanies(dll_params.value(0));
+        if (listed.linked.empty()) {
+            MsgInfo(QStringLiteral("所列公司都没有数据库链接，无法汇总！"));
+            return;
+        }
+        m_summary = m_summaries.summarise(*m_dm.qry_xstgjfp1, listed, dtp_qssj->date(), dtp_zzsj->date());
+    } else {
+        const std::optional<qelvan::sales::Company> company = m_summaries.lookUpCompany(name);
+        if (!company)
+            return;   // no link: the grid keeps what it shows
+        m_summary = m_summaries.summarise(*m_dm.qry_xstgjfp1, {*company}, name, dtp_qssj->date(), dtp_zzsj->date());
+    }
     m_queriedChoice = name;
+    m_queriedAll = all;
     showSummaryStatus();
 }
 
@@ -254,8 +280,15 @@ void TFm_Main::showSummaryStatus()
     QString text = QStringLiteral("%1  %2 至 %3  %4 种商品")
                        .arg(m_summary->name, formatShortDate(m_summary->start), formatShortDate(m_summary->end))
                        .arg(m_summary->productCount());
-    if (cob_gsmc->itemText(cob_gsmc->currentIndex()) != m_queriedChoice || dtp_qssj->date() != m_summary->start ||
-        dtp_zzsj->date() != m_summary->end)
+    if (!m_summary->leftOut.empty()) {
+        QStringList names;
+        for (const qelvan::sales::Company& company : m_summary->leftOut)
+            names << (company.name.isEmpty() ? company.code : company.name);
+        text += QStringLiteral("  未包括（没有数据库链接）：") + names.join(QStringLiteral("、"));
+    }
+    const int chosen = cob_gsmc->currentIndex();
+    if (cob_gsmc->itemText(chosen) != m_queriedChoice || isAllCompaniesItem(*cob_gsmc, chosen) != m_queriedAll ||
+        dtp_qssj->date() != m_summary->start || dtp_zzsj->date() != m_summary->end)
         text += QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）");
     summaryStatus->setText(text);
 }

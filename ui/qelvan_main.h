@@ -79,7 +79,8 @@ public:
     /// the window, the grid's menu, and the help (the status bar's tip).
     qelvan::ui::SummaryCommands* commands;
     /// In the status bar: the company, the days and the number of products
-    /// of the rows on screen, marked when the selection differs from them.
+    /// of the rows on screen, for 全部公司 the listed companies it leaves out
+    /// (no link), marked when the selection differs from them.
     QLabel* summaryStatus;
 
     /// The summary of the rows on screen: null before any query and once a
@@ -104,6 +105,7 @@ private:
     std::optional<qelvan::sales::Summary> m_summary;
     /// The company list's item the summary was asked for.
     QString m_queriedChoice;
+    bool m_queriedAll = false;   ///< that item was 全部公司
 };
 
 /// The window while a showdll call runs; null otherwise.

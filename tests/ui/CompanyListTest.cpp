@@ -33,11 +33,13 @@ TEST_F(CompanyListTest, ListFollowsTheHeadOffice)
         std::vector<std::string> statements;
         QStringList items;
     };
+    // A head office's list of two or more ends with 全部公司.
     const Case cases[] = {
         {"head office with three attached", names({"Z9", "Z9", "Z9"}), names({"甲", "乙", "丙"}), {probe, attached},
-         {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}},
+         {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("全部公司")}},
         {"head office with the same name twice", names({"Z9", "Z9"}), names({"甲", "甲"}), {probe, attached},
-         {QStringLiteral("甲"), QStringLiteral("甲")}},
+         {QStringLiteral("甲"), QStringLiteral("甲"), QStringLiteral("全部公司")}},
+        {"head office with one attached", names({"Z9"}), names({"甲"}), {probe, attached}, {QStringLiteral("甲")}},
         {"lone company", names({}), names({"松岭"}), {probe, own}, {QStringLiteral("松岭")}},
         {"unknown code", names({}), names({}), {probe, own}, {QString()}},
     };
@@ -53,6 +55,9 @@ TEST_F(CompanyListTest, ListFollowsTheHeadOffice)
         EXPECT_EQ(items(), c.items);
         EXPECT_EQ(window->cob_gsmc->currentIndex(), 0);
         EXPECT_EQ(window->cob_gsmc->currentText(), c.items.value(0));
+        // Only the item added is 全部公司, not a company of that name.
+        for (int i = 0; i < window->cob_gsmc->count(); ++i)
+            EXPECT_EQ(window->cob_gsmc->itemData(i).toBool(), c.items.size() > 1 && i == c.items.size() - 1) << i;
         EXPECT_TRUE(boxes.empty());
         window.reset();
     }

@@ -14,7 +14,12 @@
 
 #include "format/NumberFormat.h"
 #include "grid/DataGrid.h"
+#include "report/PreviewWindow.h"
+#include "report/ReportHooks.h"
+#include "report/Variables.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QTableView>
 
 #include <qelvan/backends.h>
@@ -126,7 +131,7 @@ protected:
 
     void query(const std::string& code, const QDate& from, const QDate& to)
     {
-        QString name;
+        QString name = QStringLiteral("全部公司");
         for (const demo::DemoCompany& c : demo::kDemoCompanies)
             if (c.code == code)
                 name = QString::fromUtf8(c.shortName.data(), qsizetype(c.shortName.size()));
@@ -298,6 +303,140 @@ TEST_F(DemoDataSummaryTest, ComparisonIsBothPeriodsOfTheRawLinesAsShown)
         EXPECT_GT(before.size(), 5u);
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// 全部公司 over the demo's head office: each product row is the sum of its
+// six linked companies' own summaries, the price worked out from the sums,
+// the footers theirs, and 云台县营销部, without a link, named as left out.
+// 明细 of a row lists every company's lines adding up to it; the comparison
+// with last year and the print-out are of these very rows.
+TEST_F(DemoDataSummaryTest, AllCompaniesAddUpToEachCompanysOwnSummary)
+{
+    dll_params[0] = QString::fromUtf8(demo::kDefaultCompanyCode.data(), qsizetype(demo::kDefaultCompanyCode.size()));
+    open();
+    const QDate from(2004, 3, 1), to(2004, 5, 20);
+    std::map<QString, std::array<double, 3>> expected;   // SPDM00|SPMC00: quantity, amount, tax
+    QStringList names;
+    for (const demo::DemoCompany& c : demo::kDemoCompanies) {
+        if (c.attachedTo != "Z1" || c.link.empty())
+            continue;
+        names << QString::fromUtf8(c.shortName.data(), qsizetype(c.shortName.size()));
+        query(std::string(c.code), from, to);
+        for (int r = 0; r < gridRows(); ++r) {
+            std::array<double, 3>& sums = expected[value(r, "SPDM00").toString() + QLatin1Char('|') + value(r, "SPMC00").toString()];
+            sums[0] += value(r, "SL0000").toDouble();
+            sums[1] += value(r, "JE0000").toDouble();
+            sums[2] += value(r, "SE0000").toDouble();
+        }
+    }
+    ASSERT_EQ(names.size(), 6);
+    ASSERT_EQ(window->cob_gsmc->itemText(window->cob_gsmc->count() - 1), QStringLiteral("全部公司"));
+    query("", from, to);
+    ASSERT_EQ(size_t(gridRows()), expected.size());
+    std::array<double, 3> total{};
+    for (int r = 0; r < gridRows(); ++r) {
+        const QString key = value(r, "SPDM00").toString() + QLatin1Char('|') + value(r, "SPMC00").toString();
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(expected.count(key));
+        const std::array<double, 3>& sums = expected.at(key);
+        EXPECT_NEAR(value(r, "SL0000").toDouble(), sums[0], 1e-6);
+        EXPECT_NEAR(value(r, "JE0000").toDouble(), sums[1], 1e-6);
+        EXPECT_NEAR(value(r, "SE0000").toDouble(), sums[2], 1e-6);
+        EXPECT_NEAR(value(r, "BHSJE0").toDouble(), sums[1] - sums[2], 1e-6);
+        EXPECT_NEAR(value(r, "DJIA00").toDouble(), sums[1] / sums[0], 1e-6);
+        for (size_t c = 0; c < 3; ++c)
+            total[c] += sums[c];
+    }
+    using qelvan::format::formatFloat;
+    EXPECT_EQ(footers(), formatFloat(u" 0.00", total[0]) + QLatin1Char('|') + formatFloat(u"0.00;-0.00", total[1]) +
+                             QLatin1Char('|') + formatFloat(u"0.00;-0.00", total[1] - total[2]) + QLatin1Char('|') +
+                             formatFloat(u"0.00;-0.00", total[2]));
+    EXPECT_EQ(window->summaryStatus->text(),
+              QStringLiteral("全部公司（6家）  2004-03-01 至 2004-05-20  %1 种商品  未包括（没有数据库链接）：云台县营销部")
+                  .arg(gridRows()));
+
+    const ModalHookReset reset;
+    QStringList lineFooters, rowFooters, heading;
+    std::set<QString> lineCompanies;
+    qelvan::ui::setModalHook([&](QDialog& dialog) {
+        auto& table = dynamic_cast<qelvan::ui::TableWindow&>(dialog);
+        heading << table.heading->text();
+        if (dialog.objectName() != QLatin1String("salesLines")) {
+            // The comparison's current period: the rows on screen, amounts to the cent.
+            const qelvan::db::Query& rows = table.rows();
+            ASSERT_EQ(rows.recordCount(), gridRows());
+            for (int r = 0; r < rows.recordCount(); ++r) {
+                const int row = rowOf(rows.text(r, rows.fieldIndex(QStringLiteral("SPDM00"))).toStdString());
+                EXPECT_NEAR(rows.number(r, rows.fieldIndex(QStringLiteral("SL0000"))), value(row, "SL0000").toDouble(), 1e-6);
+                EXPECT_NEAR(rows.number(r, rows.fieldIndex(QStringLiteral("JE0000"))), value(row, "JE0000").toDouble(),
+                            0.005 + 1e-9);
+            }
+            return;
+        }
+        const qelvan::db::Query& lines = table.rows();
+        ASSERT_EQ(lines.fieldName(0), QStringLiteral("GSJC00"));
+        for (int r = 0; r < lines.recordCount(); ++r)
+            lineCompanies.insert(lines.text(r, 0));
+        QStringList cells;
+        for (const char* field : {"SL0000", "JE0000", "BHSJE0", "SE0000"})
+            cells << table.grid().footerText(QLatin1String(field));
+        lineFooters << cells.join(QLatin1Char('|'));
+    });
+    for (int r = 0; r < gridRows(); ++r) {
+        window->dbg_xstgjfp2->view()->setCurrentIndex(window->dbg_xstgjfp2->model()->index(r, 0));
+        window->commands->action(QStringLiteral("drillDownAction"))->trigger();
+        rowFooters << formatFloat(u" 0.00", value(r, "SL0000").toDouble()) + QLatin1Char('|') +
+                          formatFloat(u"0.00;-0.00", value(r, "JE0000").toDouble()) + QLatin1Char('|') +
+                          formatFloat(u"0.00;-0.00", value(r, "BHSJE0").toDouble()) + QLatin1Char('|') +
+                          formatFloat(u"0.00;-0.00", value(r, "SE0000").toDouble());
+    }
+    EXPECT_EQ(lineFooters, rowFooters);
+    EXPECT_EQ(lineCompanies, std::set<QString>(names.begin(), names.end()));
+    window->commands->action(QStringLiteral("yearComparisonAction"))->trigger();
+    ASSERT_EQ(heading.size(), gridRows() + 1);
+    EXPECT_TRUE(heading.back().startsWith(QStringLiteral("公司：全部公司（6家）"))) << heading.back().toStdString();
+
+    // Print: the company is the six companies, the totals the footers.
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QFile::copy(QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf"), work.filePath(QStringLiteral("vuq_xstgjfp1.frf")));
+    QDir::setCurrent(work.path());
+    int previews = 0;
+    qelvan::report::setPreviewHook([&](qelvan::report::PreviewWindow&) { ++previews; });
+    window->SP_print->click();
+    qelvan::report::setPreviewHook({});
+    QDir::setCurrent(previous);
+    EXPECT_EQ(previews, 1);
+    using qelvan::report::variable;
+    EXPECT_EQ(variable(QStringLiteral("gsmc")).toString(), QStringLiteral("全部公司（6家）"));
+    EXPECT_EQ(QStringList({variable(QStringLiteral("SLHJ")).toString(), variable(QStringLiteral("JEHJ")).toString(),
+                           variable(QStringLiteral("BHSJEHJ")).toString(), variable(QStringLiteral("SEHJ")).toString()})
+                  .join(QLatin1Char('|')),
+              footers());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+}
+
+// A link of the list that fails stops 全部公司 with the link named, and
+// leaves no sums on screen.
+TEST_F(DemoDataSummaryTest, ALinkThatFailsStopsAllCompaniesAndIsNamed)
+{
+    QTemporaryDir broken;
+    for (const char* file : {"vuq.db", "LNK1.db", "LNK3.db"})
+        ASSERT_TRUE(QFile::copy(dir->filePath(QLatin1String(file)), broken.filePath(QLatin1String(file))));
+    // LNK2.db is gone: the nightly copy of 青溪县营销部's database did not arrive.
+    session.add("VUQ", qelvan::openEmbeddedDatabase(broken.filePath(QStringLiteral("vuq.db")).toStdString(), true));
+    dll_params[0] = QString::fromUtf8(demo::kDefaultCompanyCode.data(), qsizetype(demo::kDefaultCompanyCode.size()));
+    open();
+    query("135021000000", QDate(2004, 5, 1), QDate(2004, 5, 20));
+    ASSERT_GT(gridRows(), 0);
+
+    window->cob_gsmc->setCurrentIndex(window->cob_gsmc->count() - 1);
+    window->SB_locate->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("数据库链接“LNK2”"))) << boxes[0].text.toStdString();
+    EXPECT_EQ(gridRows(), 0);
+    EXPECT_EQ(window->summary(), nullptr);
+    EXPECT_EQ(window->summaryStatus->text(), QString());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "SalesStatements.h"
+
 #include <QLabel>
 
 #include <functional>
@@ -230,6 +232,63 @@ TEST_F(SummaryQueryTest, StatusBarSaysWhoseRowsAreShown)
     }
     EXPECT_EQ(gridRows(), 0);
     EXPECT_EQ(w.summary(), nullptr);
+}
+
+// 全部公司 sums the list's companies with a link in one statement, says in
+// the status bar which it leaves out, and shows nothing but whole sums.
+TEST_F(SummaryQueryTest, AllCompaniesOfTheListInOneStatement)
+{
+    const qelvan::ResultSet listed =
+        textRows({"GSJC00", "GSDM00", "DBLINK"}, {{std::string("甲"), std::string("135021020000"), std::string("LNK1")},
+                                                  {std::string("乙"), std::string("135021040000"), std::string("LNK2")},
+                                                  {std::string("丙"), std::string("135021060000"), qelvan::Cell()}});
+    vuq->answer("SELECT GSJC00,GSDM00,DBLINK", listed);
+    listOf({"甲", "乙", "丙"});
+    answerSummary("LNK2");
+    TFm_Main& w = open();
+    ASSERT_EQ(w.cob_gsmc->itemText(3), QStringLiteral("全部公司"));
+    w.cob_gsmc->setCurrentIndex(3);
+    size_t before = vuq->statements.size();
+    w.SB_locate->click();
+    const std::vector<qelvan::sales::Company> linked{{QStringLiteral("135021020000"), QStringLiteral("LNK1")},
+                                                     {QStringLiteral("135021040000"), QStringLiteral("LNK2")}};
+    EXPECT_EQ(statementsSince(before),
+              (std::vector<std::string>{
+                  qelvan::sales::listedCompaniesStatement(QStringLiteral("135021000000")).toStdString(),
+                  qelvan::sales::summaryStatement(linked, today, today, qelvan::SqlDialect::Oracle).toStdString()}));
+    ASSERT_NE(w.summary(), nullptr);
+    EXPECT_EQ(w.summary()->name, QStringLiteral("全部公司（2家）"));
+    EXPECT_EQ(gridRows(), 1);
+    const QString shown = QStringLiteral("全部公司（2家）  2004-05-12 至 2004-05-12  1 种商品  未包括（没有数据库链接）：丙");
+    EXPECT_EQ(w.summaryStatus->text(), shown);
+    w.cob_gsmc->setCurrentIndex(0);
+    EXPECT_EQ(w.summaryStatus->text(), shown + QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）"));
+    w.cob_gsmc->setCurrentIndex(3);
+    EXPECT_EQ(w.summaryStatus->text(), shown);
+    EXPECT_TRUE(boxes.empty());
+
+    // One link that fails fails the whole summary: no partial sums stay.
+    vuq->clearRules();
+    vuq->fail("@LNK2", "ORA-12541: TNS:no listener");
+    vuq->answer("SELECT GSJC00,GSDM00,DBLINK", listed);
+    answerSummary("LNK1");
+    w.SB_locate->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("ORA-12541: TNS:no listener."));
+    EXPECT_EQ(gridRows(), 0);
+    EXPECT_EQ(w.summary(), nullptr);
+    EXPECT_EQ(w.summaryStatus->text(), QString());
+
+    // A list whose companies all lack a link queries nothing and says so.
+    vuq->clearRules();
+    vuq->answer("SELECT GSJC00,GSDM00,DBLINK",
+                textRows({"GSJC00", "GSDM00", "DBLINK"}, {{std::string("丙"), std::string("135021060000"), qelvan::Cell()}}));
+    before = vuq->statements.size();
+    w.SB_locate->click();
+    EXPECT_EQ(statementsSince(before).size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("所列公司都没有数据库链接，无法汇总！"));
+    EXPECT_EQ(boxes[1].icon, qelvan::app::MessageIcon::Information);
 }
 
 } // namespace
