@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -56,7 +57,9 @@ const QueryCase kCases[] = {
     {"青溪县营销部", {2024, 2, 1}, {2024, 2, 29}},      // a month ending on a leap day
     {"青溪县营销部", {1900, 1, 1}, {2099, 12, 31}},     // everything, outliers included
     {"江州市公司", {2023, 3, 16}, {2024, 3, 15}},       // a year
+    {"全部公司", {2024, 2, 15}, {2024, 3, 15}},         // the six linked companies of the list, on both servers
 };
+const QueryCase& kAllCompanies = kCases[std::size(kCases) - 1];
 
 Summary summaryOf(TFm_Main& w)
 {
@@ -180,7 +183,7 @@ protected:
 TEST_P(PostgresDemo, CompanyListAndSummariesEqualTheEmbeddedRun)
 {
     QStringList onServer = companies(server), onEmbedded = companies(embedded);
-    ASSERT_EQ(onEmbedded.size(), 7);
+    ASSERT_EQ(onEmbedded.size(), 8);   // seven companies and 全部公司
     // The server's order is its own (no ORDER BY); the names are the same.
     onServer.sort();
     onEmbedded.sort();
@@ -205,6 +208,22 @@ TEST_P(PostgresDemo, CompanyListAndSummariesEqualTheEmbeddedRun)
             EXPECT_EQ(s.fieldType, QMetaType::Double);
             expectSame(s, expected[i]);
         }
+        // 全部公司 is the sum of its companies' own summaries on the server too.
+        std::map<QString, std::array<double, 3>> sums;
+        for (const QString& company : onEmbedded) {
+            // 云台县营销部 has no link: left out, and its own query shows nothing.
+            if (company == QStringLiteral("全部公司") || company == QStringLiteral("云台县营销部"))
+                continue;
+            const Summary own = run(w, {company.toUtf8().constData(), kAllCompanies.from, kAllCompanies.to});
+            for (const auto& [product, row] : own.rows)
+                for (int c = 0; c < 3; ++c)
+                    sums[product][size_t(c)] += row[c + 1].toDouble();
+        }
+        const Summary all = run(w, kAllCompanies);
+        ASSERT_EQ(all.rows.size(), sums.size());
+        for (const auto& [product, row] : all.rows)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(row[c + 1].toDouble(), sums[product][size_t(c)], 1e-6) << product.toStdString() << " " << c;
     }));
 }
 
@@ -277,7 +296,7 @@ TEST_P(PostgresDemo, SalesLinesAndComparisonEqualTheEmbeddedRun)
             }
         });
         driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
-            for (const QueryCase& c : {kCases[2], kCases[4]}) {
+            for (const QueryCase& c : {kCases[2], kCases[4], kAllCompanies}) {
                 Result result;
                 run(w, c);
                 const auto* model = w.dbg_xstgjfp2->model();

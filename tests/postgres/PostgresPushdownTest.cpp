@@ -149,4 +149,36 @@ TEST_F(PostgresPushdown, TheCompanyServerSumsTheSummaryForADayAMonthAndAYear)
         EXPECT_TRUE(remote.captured(1).contains(QLatin1String(condition))) << condition << "\n" << lines.toStdString();
 }
 
+// 全部公司 of the demo's head office: one aggregate per company server, run
+// at the same time (async_capable, as scripts/postgres sets it), each
+// server's companies in one remote statement; their lines (明细) filtered
+// on each server.
+TEST_F(PostgresPushdown, AllCompaniesAreSummedOnEveryCompanyServerAtTheSameTime)
+{
+    std::vector<qelvan::sales::Company> companies;
+    for (const char* code : {"135021000000", "135021020000", "135021230000"})
+        companies.push_back({QLatin1String(code), QStringLiteral("LNK1"), QString()});
+    for (const char* code : {"135021030000", "135021040000", "135021050000"})
+        companies.push_back({QLatin1String(code), QStringLiteral("LNK2"), QString()});
+    const QDate end(2024, 3, 15);
+    const QString plan = this->plan(
+        qelvan::sales::summaryStatement(companies, end.addMonths(-1).addDays(1), end, qelvan::SqlDialect::PostgreSQL));
+    const QRegularExpression scan(QStringLiteral("Async Foreign Scan .*\\n.*\\n\\s*Relations: Aggregate on "
+                                                 "\\(\"new@(lnk\\d)\"\\.(\\w+) a_\\d\\)\\n\\s*Remote SQL: (.*)"));
+    QStringList scans;
+    for (auto match = scan.globalMatch(plan); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        scans << m.captured(1) + QLatin1Char('.') + m.captured(2);
+        EXPECT_TRUE(m.captured(3).endsWith(QStringLiteral("GROUP BY 1"))) << m.captured(3).toStdString();
+        EXPECT_TRUE(m.captured(3).contains(QStringLiteral("gsdw00 = ANY ('{"))) << m.captured(3).toStdString();
+    }
+    EXPECT_EQ(scans, QStringList({QStringLiteral("lnk1.xsvxsfp0"), QStringLiteral("lnk2.xsvgjfp0")}))
+        << plan.toStdString();
+
+    const QString lines = this->plan(qelvan::sales::salesLinesStatement(companies, end.addMonths(-1), end,
+                                                                       QStringLiteral("11010101")));
+    EXPECT_EQ(lines.count(QRegularExpression(QStringLiteral("Remote SQL: .*spdm00 = '11010101'.*gsdw00 = ANY"))), 2)
+        << lines.toStdString();
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // On PostgreSQL the summary is grouped on the company's server before it
 // crosses the link; its rows are the window's statement's, to the cent,
 // whatever the product names hold (the same check runs on the embedded
-// engine, tests/db).
+// engine, tests/db); and several companies' rows are the sum of theirs.
 
 #include "OwnLink.h"
 
@@ -43,6 +43,22 @@ TEST(PostgresShapes, GroupedOnTheCompanyServerGivesTheWindowsRowsToTheCent)
             if (&c == &shapes::kCases[0]) {
                 EXPECT_EQ(window, shapes::oneDayOfStoredAmounts());
             }
+        }
+        // 全部公司 adds up to its companies' own summaries, in both shapes.
+        const std::vector<qelvan::sales::Company> companies{
+            {QStringLiteral("135021020000"), own.link}, {QStringLiteral("135021030000"), own.link},
+            {QStringLiteral("135021000000"), own.link}};
+        const QDate start(2004, 5, 11), end(2004, 5, 13);
+        std::vector<qelvan::ResultSet> each;
+        for (const qelvan::sales::Company& c : companies)
+            each.push_back(db->execute(qelvan::sales::summaryStatement(c.code, c.link, start, end).toStdString()));
+        const QStringList expected = shapes::sumToTheCent(each);
+        EXPECT_EQ(expected.size(), 7);
+        for (const qelvan::SqlDialect dialect : {qelvan::SqlDialect::Oracle, qelvan::SqlDialect::PostgreSQL}) {
+            SCOPED_TRACE(int(dialect));
+            EXPECT_EQ(shapes::rowsToTheCent(
+                          db->execute(qelvan::sales::summaryStatement(companies, start, end, dialect).toStdString())),
+                      expected);
         }
     }
     {
