@@ -105,7 +105,7 @@ TEST_F(PostgresTest, CompanyListReadsNullNamesAsEmptyText)
         QStringList list;
     };
     const Case cases[] = {
-        {"135021000000", {"江州市公司", "", "O'Neil营销部"}},   // head office with companies attached
+        {"135021000000", {"江州市公司", "", "O'Neil营销部", "全部公司"}},   // head office with companies attached
         {"135031000000", {""}},                                  // own company, NULL short name
         {"135099000000", {""}},                                  // a code the table does not hold
     };
@@ -159,7 +159,7 @@ TEST_F(PostgresTest, DroppedConnectionIsOpenedAgainAndTheWindowGoesOn)
         listAfter = items(w);
     }));
     EXPECT_TRUE(openAfter);
-    EXPECT_EQ(listAfter.size(), 3);
+    EXPECT_EQ(listAfter.size(), 4);   // three companies and 全部公司
     EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
     QSqlQuery now(window);
     ASSERT_TRUE(now.exec(QStringLiteral("SELECT pg_backend_pid()")) && now.next());
@@ -182,7 +182,7 @@ TEST_F(PostgresTest, StatementErrorOnTheServerIsShownAndTheWindowStillOpens)
     PluginDriver second;
     QStringList list;
     ASSERT_TRUE(second.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) { list = items(w); }));
-    EXPECT_EQ(list.size(), 3);
+    EXPECT_EQ(list.size(), 4);   // three companies and 全部公司
     EXPECT_TRUE(second.boxes.empty());
 }
 

@@ -78,7 +78,7 @@ TEST(NeverWrites, FullSessionLeavesHostAndLinkDatabasesByteForByte)
                 }
             }));
         }
-        EXPECT_EQ(companies, 7);
+        EXPECT_EQ(companies, 8);   // seven companies and 全部公司
         EXPECT_GT(rows, 100);
         EXPECT_EQ(driver.previews, companies);
         EXPECT_GE(driver.pages, companies);

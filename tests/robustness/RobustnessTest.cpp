@@ -126,6 +126,8 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
         {"坏文件部", "bad.db 不是数据库.", -1},
         {"缺文件部", "无法打开数据库链接“GONE”的文件 ", -1},
         {"缺文件部", "gone.db：文件不存在.", -1},
+        // Every company at once: the first link that cannot be read stops it, named.
+        {"全部公司", "“LN'K”无效", -1},
     };
     PluginDriver driver;
     int listed = 0;
@@ -160,7 +162,7 @@ TEST_F(OddCompanies, QuotesAndBadLinksGetAMessageAndTheWindowStaysOpen)
             }
         }
     }));
-    EXPECT_EQ(listed, 8);
+    EXPECT_EQ(listed, 9);   // eight companies and 全部公司
 }
 
 // A link view that never ends: after half a second the progress box, 取消
