@@ -60,6 +60,10 @@ HostOptions parseHostOptions()
     const QCommandLineOption days(QStringLiteral("days"),
                                   QStringLiteral("With --query: the number of days up to today to summarise."),
                                   QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption choose(QStringLiteral("choose"),
+                                    QStringLiteral("With --query: choose this item of the company list first "
+                                                   "(e.g. 全部公司)."),
+                                    QStringLiteral("item"));
     const QCommandLineOption sql(QStringLiteral("sql"),
                                  QStringLiteral("Open VUQ through this Qt SQL driver (QPSQL, QODBC) instead of --db."),
                                  QStringLiteral("driver"));
@@ -73,7 +77,7 @@ HostOptions parseHostOptions()
     const QCommandLineOption sqlUser(QStringLiteral("sql-user"), QStringLiteral("With --sql: user name."),
                                      QStringLiteral("user"));
     parser.addOptions({db, company, plugin, screenshot, query, print, previewBottom, command, message, exportDialog,
-                       wholeScreen, delay, days, sql, sqlHost, sqlPort, sqlDatabase, sqlUser});
+                       wholeScreen, delay, days, choose, sql, sqlHost, sqlPort, sqlDatabase, sqlUser});
     parser.process(*QCoreApplication::instance());
 
     HostOptions options;
@@ -101,5 +105,6 @@ HostOptions parseHostOptions()
     options.wholeScreen = parser.isSet(wholeScreen);
     options.delayMs = parser.value(delay).toInt();
     options.days = qMax(1, parser.value(days).toInt());
+    options.choose = parser.value(choose);
     return options;
 }

@@ -21,6 +21,7 @@ struct HostOptions {
     bool exportDialog = false; ///< with runQuery: press Ctrl+E and picture the file dialog
     bool wholeScreen = false;  ///< with screenshot: picture the whole screen, not only the windows
     int days = 1;          ///< with runQuery: how many days up to today the summary covers
+    QString choose;        ///< with runQuery: the company list's item to query (e.g. 全部公司); the first when empty
     int delayMs = 1500;    ///< with screenshot: how long to let the window settle
 };
 

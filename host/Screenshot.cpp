@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -46,10 +47,12 @@ void armScreenshot(const HostOptions& options)
 {
     const int settle = options.delayMs;
     if (options.runQuery) {
-        QTimer::singleShot(settle / 2, [days = options.days] {
+        QTimer::singleShot(settle / 2, [days = options.days, choose = options.choose] {
             if (QWidget* w = pluginWindow()) {
                 if (auto* start = w->findChild<QDateEdit*>(QStringLiteral("dtp_qssj")))
                     start->setDate(start->date().addDays(1 - days));
+                if (auto* list = w->findChild<QComboBox*>(QStringLiteral("cob_gsmc")); list && !choose.isEmpty())
+                    list->setCurrentIndex(list->findText(choose));
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
                 QApplication::sendEvent(w, &press);
             }
