@@ -1,7 +1,10 @@
 // Times the window's summary statements through the embedded database layer
 // against the same summaries written by hand for SQLite, on the large demo
-// data, and against a full scan of the sales table; and the shape the window
-// sends the embedded engine against the window's own text.
+// data, and against a full scan of the sales table; the shape the window
+// sends the embedded engine against the window's own text; and 全部公司 of
+// the demo's head office against the slowest of its companies alone, beside
+// the shapes it could take (one statement a piece per company, the link
+// files read in parallel on threads of their own).
 
 #include "Paired.h"
 #include "SummaryTotals.h"
@@ -20,7 +23,11 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <ctime>
+#include <map>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -98,6 +105,176 @@ struct Range {
     QDate end;
 };
 
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double numberOf(const qelvan::Cell& cell)
+{
+    if (const auto* real = std::get_if<double>(&cell))
+        return *real;
+    if (const auto* whole = std::get_if<std::int64_t>(&cell))
+        return double(*whole);
+    return 0;
+}
+
+// 全部公司 read the other way: each piece (a company, or the companies of
+// one link file) on a connection of its own on a thread of its own, at the
+// same time, its product totals then added up here and joined to the names,
+// as the statement's outer query would. The connections are opened
+// beforehand, the most this shape could hope for.
+class ParallelReads {
+public:
+    ParallelReads(const std::string& host, std::vector<std::string> pieces) : m_pieces(std::move(pieces))
+    {
+        for (size_t i = 0; i < m_pieces.size(); ++i)
+            m_databases.push_back(qelvan::openEmbeddedDatabase(host, true));
+    }
+    SummaryTotals run(qelvan::Database& names)
+    {
+        std::vector<qelvan::ResultSet> results(m_pieces.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < m_pieces.size(); ++i)
+            threads.emplace_back([&, i] { results[i] = m_databases[i]->execute(m_pieces[i]); });
+        for (std::thread& thread : threads)
+            thread.join();
+        std::map<std::string, std::array<double, 3>> sums;
+        for (const qelvan::ResultSet& result : results)
+            for (const auto& row : result.rows)
+                if (const auto* code = std::get_if<std::string>(&row[0]))
+                    for (size_t c = 0; c < 3; ++c)
+                        sums[*code][c] += numberOf(row[c + 1]);
+        SummaryTotals totals;
+        for (const auto& row : names.execute("SELECT SPDM00,SPMC00 FROM GSTJYGL1").rows) {
+            const auto* code = std::get_if<std::string>(&row[0]);
+            const auto found = code ? sums.find(*code) : sums.end();
+            if (found == sums.end())
+                continue;
+            ++totals.rows;
+            totals.quantity += found->second[0];
+            totals.amount += found->second[1];
+        }
+        return totals;
+    }
+
+private:
+    std::vector<std::string> m_pieces;
+    std::vector<std::unique_ptr<qelvan::Database>> m_databases;
+};
+
+// 全部公司 of the demo's head office through the layer as the window sends it
+// (one statement, the companies of a link file read together), against the
+// slowest of its companies alone in the same pair; and the other shapes it
+// could take, each with the processor time it used.
+bool measureAllCompanies(const std::string& host, qelvan::Database& layer, const QDate& end, int pairs)
+{
+    std::vector<qelvan::sales::Company> headOffice;
+    for (const DemoCompany& c : kDemoCompanies)
+        if (c.attachedTo == "Z1" && !c.link.empty())
+            headOffice.push_back({QUtf8StringView(c.code).toString(), QUtf8StringView(c.link).toString(),
+                                  QUtf8StringView(c.shortName).toString()});
+    std::printf("\n全部公司: %zu companies of head office Z1 in LNK1.db and LNK2.db through the layer, against each of "
+                "them alone in the same pair (the slowest as the baseline), %d pairs; processor time of the "
+                "process in brackets, %u cores\n",
+                headOffice.size(), pairs, std::thread::hardware_concurrency());
+    const Range ranges[] = {
+        {"month", QDate(end.year(), end.month(), 1), end},
+        {"year", end.addYears(-1).addDays(1), end},
+    };
+    bool met = true;
+    for (const Range& range : ranges) {
+        const std::string consolidated =
+            qelvan::sales::summaryStatement(headOffice, range.start, range.end, qelvan::SqlDialect::Embedded)
+                .toStdString();
+        std::vector<std::string> alone, perCompany;
+        QStringList perCompanyPieces;
+        std::map<QString, QStringList> codesOfLink;
+        for (const qelvan::sales::Company& c : headOffice) {
+            alone.push_back(
+                qelvan::sales::summaryStatement(c.code, c.link, range.start, range.end, qelvan::SqlDialect::Embedded)
+                    .toStdString());
+            perCompany.push_back(qelvan::sales::productTotalsStatement(c.code, c.link, range.start, range.end)
+                                     .toStdString());
+            perCompanyPieces << QString::fromStdString(perCompany.back());
+            codesOfLink[c.link] << c.code;
+        }
+        std::vector<std::string> perLink;
+        for (const auto& [link, codes] : codesOfLink)
+            perLink.push_back(qelvan::sales::productTotalsStatement(codes, link, range.start, range.end).toStdString());
+        const std::string oneStatementPerCompany =
+            qelvan::sales::summaryOfProductTotals(perCompanyPieces.join(QStringLiteral(" UNION ALL "))).toStdString();
+        ParallelReads parallelPerLink(host, perLink), parallelPerCompany(host, perCompany);
+
+        // Warm up, and check every shape against the companies' own sums.
+        SummaryTotals sum;
+        for (const std::string& statement : alone) {
+            const SummaryTotals one = totalsOf(layer.execute(statement));
+            sum.quantity += one.quantity;
+            sum.amount += one.amount;
+        }
+        struct Shape {
+            const char* name;
+            std::function<SummaryTotals()> run;
+            std::vector<double> ms = {}, cpu = {}, ratio = {};
+        } shapes[] = {
+            {"one statement, a piece per link file (the window's)", [&] { return totalsOf(layer.execute(consolidated)); }},
+            {"one statement, a piece per company", [&] { return totalsOf(layer.execute(oneStatementPerCompany)); }},
+            {"parallel reads, a thread per link file", [&] { return parallelPerLink.run(layer); }},
+            {"parallel reads, a thread per company", [&] { return parallelPerCompany.run(layer); }},
+        };
+        for (Shape& shape : shapes) {
+            SummaryTotals all = shape.run();
+            all.rows = 0;
+            if (!all.sameAs(sum)) {
+                std::printf("!! %s does not add up to the companies' summaries\n", shape.name);
+                met = false;
+            }
+        }
+        std::vector<double> slowestMs, slowestCpu, sequenceMs;
+        for (int pair = 0; pair < pairs; ++pair) {
+            for (Shape& shape : shapes) {
+                const double cpu = processCpuMs();
+                shape.ms.push_back(milliseconds([&] { shape.run(); }));
+                shape.cpu.push_back(processCpuMs() - cpu);
+            }
+            double slowest = 0, slowestCpuMs = 0, sequence = 0;
+            for (const std::string& statement : alone) {
+                const double cpu = processCpuMs();
+                const double ms = milliseconds([&] { totalsOf(layer.execute(statement)); });
+                sequence += ms;
+                if (ms > slowest) {
+                    slowest = ms;
+                    slowestCpuMs = processCpuMs() - cpu;
+                }
+            }
+            slowestMs.push_back(slowest);
+            slowestCpu.push_back(slowestCpuMs);
+            sequenceMs.push_back(sequence);
+            for (Shape& shape : shapes)
+                shape.ratio.push_back(shape.ms.back() / slowest);
+        }
+        std::printf("%s %s..%s\n", range.name, iso(range.start).c_str(), iso(range.end).c_str());
+        std::printf("  %-52s %8.1f ms (%.1f)\n", "slowest company alone", median(slowestMs), median(slowestCpu));
+        std::printf("  %-52s %8.1f ms\n", "the companies one after another", median(sequenceMs));
+        for (const Shape& shape : shapes) {
+            const Spread r = spreadOf(shape.ratio);
+            std::printf("  %-52s %8.1f ms (%.1f), / slowest alone %.2f (%.2f-%.2f), %d pairs", shape.name,
+                        median(shape.ms), median(shape.cpu), r.median, r.min, r.max, pairs);
+            if (&shape == &shapes[0]) {
+                const bool ok = r.median <= 1.3;
+                met = met && ok;
+                std::printf("  %s", ok ? "ok (<= 1.3)" : "MISSED (> 1.3)");
+            }
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+    return met;
+}
+
 void printPlan(sqlite3* connection, const std::string& statement, const char* title)
 {
     const qelvan::db::StatementHandle plan = qelvan::db::prepare(connection, "EXPLAIN QUERY PLAN " + statement);
@@ -119,7 +296,9 @@ int main(int argc, char** argv)
     const QCommandLineOption runsOption("runs", "Timed runs per variant.", "N", "9");
     const QCommandLineOption seedOption("seed", "Seed of the data.", "N", "1");
     const QCommandLineOption endOption("end-date", "Last day of the data.", "YYYY-MM-DD", "2025-06-30");
-    parser.addOptions({dataOption, runsOption, seedOption, endOption});
+    const QCommandLineOption allCompaniesOption("all-companies-only",
+                                                "Only 全部公司 against its companies alone, in --runs pairs.");
+    parser.addOptions({dataOption, runsOption, seedOption, endOption, allCompaniesOption});
     parser.process(app);
 
     DemoOptions wanted;
@@ -169,6 +348,12 @@ int main(int argc, char** argv)
             {"month", QDate(end.year(), end.month(), 1), end},
             {"year", end.addYears(-1).addDays(1), end},
         };
+
+        if (parser.isSet(allCompaniesOption)) {
+            const bool met = measureAllCompanies(host, *layer, wanted.endDate, runs);
+            std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
+            return met ? 0 : 1;
+        }
 
         bool allMet = true;
         std::printf("\nmedians of %d runs (ms)\n", runs);
@@ -279,6 +464,8 @@ int main(int argc, char** argv)
                 printPaired(what.c_str(), "grouped first", "window's text", times);
             }
         }
+
+        allMet = measureAllCompanies(host, *layer, wanted.endDate, runs) && allMet;
 
         std::printf("\n%s\n", allMet ? "all targets met" : "SOME TARGETS MISSED");
         return allMet ? 0 : 1;

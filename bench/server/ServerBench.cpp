@@ -5,7 +5,10 @@
 // own (LatencyProxy) stands for the wide-area network: the links reach the
 // company servers through it, and so does the direct client, and it counts
 // the round trips of each. The host server is where the head office is, on
-// the client's own machine (Unix socket).
+// the client's own machine (Unix socket). Then 全部公司 of the demo's head
+// office, both links in one statement, against the slowest of its companies
+// alone in the same pair, with the round trips on both links, and the
+// shapes it could take instead.
 //
 // Needs the servers of `scripts/postgres start DIR` (pass DIR with --pg or
 // in QELVAN_TEST_PG_HOST); copies the large demo data into them with
@@ -110,9 +113,13 @@ public:
                          .arg(proxyPort));
         for (const QString& other : others) {
             const QString name = other.section(QLatin1Char('='), 0, 0), value = other.section(QLatin1Char('='), 1);
-            m_restore.push_back(QStringLiteral("ALTER SERVER %1 OPTIONS (SET %2 '%3')")
-                                    .arg(server, name, option(m_host, server, name.toLatin1().constData())));
-            exec(m_host, QStringLiteral("ALTER SERVER %1 OPTIONS (SET %2 '%3')").arg(server, name, value));
+            // An option the link does not have yet (parallel_commit) is added for the run, then dropped.
+            const QString before = option(m_host, server, name.toLatin1().constData());
+            m_restore.push_back(before.isEmpty()
+                                    ? QStringLiteral("ALTER SERVER %1 OPTIONS (DROP %2)").arg(server, name)
+                                    : QStringLiteral("ALTER SERVER %1 OPTIONS (SET %2 '%3')").arg(server, name, before));
+            exec(m_host, QStringLiteral("ALTER SERVER %1 OPTIONS (%2 %3 '%4')")
+                             .arg(server, before.isEmpty() ? QStringLiteral("ADD") : QStringLiteral("SET"), name, value));
         }
     }
 
@@ -164,7 +171,11 @@ int main(int argc, char** argv)
                                           "LIST");
     const QCommandLineOption jitOption("jit", "JIT on the host server's session (docs/postgresql.md: off).", "on|off",
                                        "off");
-    parser.addOptions({pgOption, portOption, dataOption, pairsOption, latencyOption, serverOption, jitOption});
+    const QCommandLineOption allCompaniesOption("all-companies-only",
+                                                "Only 全部公司 against its companies alone (and the shapes it could "
+                                                "take), not each company through its link against it directly.");
+    parser.addOptions(
+        {pgOption, portOption, dataOption, pairsOption, latencyOption, serverOption, jitOption, allCompaniesOption});
     parser.process(app);
 
     const QString folder = parser.value(pgOption);
@@ -292,7 +303,7 @@ int main(int argc, char** argv)
             return most == year.rows.end() ? QString() : QString::fromStdString(std::get<std::string>((*most)[0]));
         };
         bool met = true;
-        for (const int latency : latencies) {
+        for (const int latency : parser.isSet(allCompaniesOption) ? std::vector<int>() : latencies) {
             proxy.setOneWayDelay(std::chrono::milliseconds(latency));
             std::printf("\n== %d ms one way (a round trip %d ms)\n", latency, 2 * latency);
             for (const Company& company : companies) {
@@ -366,8 +377,120 @@ int main(int argc, char** argv)
                 }
             }
         }
+        // 全部公司: the head office's summary through both links in one
+        // statement, against the slowest of its companies alone, each as
+        // the window sends it; and the shapes it could have taken.
+        std::vector<qelvan::sales::Company> headOffice;
+        for (const DemoCompany& c : kDemoCompanies)
+            if (c.attachedTo == "Z1" && !c.link.empty())
+                headOffice.push_back({QUtf8StringView(c.code).toString(), QUtf8StringView(c.link).toString(),
+                                      QUtf8StringView(c.shortName).toString()});
+        std::printf("\n全部公司: %zu companies of head office Z1 through LNK1 and LNK2 (the statement the window sends: "
+                    "one aggregate per company server), against each of them alone in the same pair, the slowest "
+                    "of them as the baseline; round trips on both links.\n",
+                    headOffice.size());
+        qelvan::Database& viaLink = session.database("LINK");
+        auto bothRoutes = [&] { return proxy.roundTrips(companies[0].linkRoute) + proxy.roundTrips(companies[1].linkRoute); };
+        bool allMet = true;
+        for (const int latency : latencies) {
+            proxy.setOneWayDelay(std::chrono::milliseconds(latency));
+            std::printf("\n== %d ms one way\n", latency);
+            for (const Range& range : {ranges[0], ranges[1]}) {
+                const std::string consolidated =
+                    qelvan::sales::summaryStatement(headOffice, range.start, end, qelvan::SqlDialect::PostgreSQL)
+                        .toStdString();
+                QStringList perCompany;
+                for (const qelvan::sales::Company& c : headOffice)
+                    perCompany << qelvan::sales::productTotalsStatement(c.code, c.link, range.start, end);
+                const std::string oneScanPerCompany =
+                    qelvan::sales::summaryOfProductTotals(perCompany.join(QStringLiteral(" UNION ALL "))).toStdString();
+                std::vector<std::string> alone;
+                for (const qelvan::sales::Company& c : headOffice)
+                    alone.push_back(qelvan::sales::summaryStatement(c.code, c.link, range.start, end,
+                                                                    qelvan::SqlDialect::PostgreSQL)
+                                        .toStdString());
+                // Warm up, and check the sums against the companies' own.
+                SummaryTotals sum;
+                for (const std::string& statement : alone) {
+                    const SummaryTotals one = totalsOf(viaLink.execute(statement));
+                    sum.quantity += one.quantity;
+                    sum.amount += one.amount;
+                }
+                for (const std::string* statement : {&consolidated, &oneScanPerCompany}) {
+                    SummaryTotals all = totalsOf(viaLink.execute(*statement));
+                    all.rows = 0;
+                    if (!all.sameAs(sum)) {
+                        std::printf("!! 全部公司 does not add up to its companies' summaries\n");
+                        allMet = false;
+                    }
+                }
+                auto timed = [&](const std::string& statement) {
+                    const long before = bothRoutes();
+                    Timed t;
+                    t.ms = milliseconds([&] { totalsOf(viaLink.execute(statement)); });
+                    t.trips = bothRoutes() - before;
+                    return t;
+                };
+                struct Shape {
+                    const char* name;
+                    const std::string* statement;
+                    bool async;
+                    std::vector<double> ms, trips, ratio;
+                } shapes[] = {{"one scan per company server (the window's)", &consolidated, true, {}, {}, {}},
+                              {"one scan per company", &oneScanPerCompany, true, {}, {}, {}},
+                              {"one scan per company server, async_capable off", &consolidated, false, {}, {}, {}}};
+                std::vector<double> slowestMs;
+                std::vector<double> sequenceMs;   // what a clerk did before: each company in turn
+                std::vector<double> aloneTrips;
+                for (int pair = 0; pair < pairs; ++pair) {
+                    for (Shape& shape : shapes) {
+                        if (!shape.async)
+                            exec(host, QStringLiteral("SET enable_async_append = off"));
+                        const Timed t = timed(*shape.statement);
+                        if (!shape.async)
+                            exec(host, QStringLiteral("SET enable_async_append = on"));
+                        shape.ms.push_back(t.ms);
+                        shape.trips.push_back(double(t.trips));
+                    }
+                    Timed slowest;
+                    double oneAfterAnother = 0;
+                    for (const std::string& statement : alone) {
+                        const Timed t = timed(statement);
+                        oneAfterAnother += t.ms;
+                        if (t.ms > slowest.ms)
+                            slowest = t;
+                    }
+                    slowestMs.push_back(slowest.ms);
+                    sequenceMs.push_back(oneAfterAnother);
+                    aloneTrips.push_back(double(slowest.trips));
+                    for (Shape& shape : shapes)
+                        shape.ratio.push_back(shape.ms.back() / slowest.ms);
+                }
+                std::printf("%s %s..%s\n", range.name, iso(range.start).c_str(), iso(end).c_str());
+                std::printf("  slowest company alone %s ms, %s round trips\n",
+                            spread(slowestMs, "%8.1f (%.1f-%.1f)").c_str(), spread(aloneTrips, "%.0f (%.0f-%.0f)").c_str());
+                std::printf("  the %zu companies one after another %s ms\n", alone.size(),
+                            spread(sequenceMs, "%8.1f (%.1f-%.1f)").c_str());
+                for (const Shape& shape : shapes) {
+                    const Spread r = spreadOf(shape.ratio);
+                    std::printf("  %-48s %s ms, %s round trips, / slowest alone %.2f (%.2f-%.2f), %d pairs", shape.name,
+                                spread(shape.ms, "%8.1f (%.1f-%.1f)").c_str(),
+                                spread(shape.trips, "%.0f (%.0f-%.0f)").c_str(), r.median, r.min, r.max, pairs);
+                    if (&shape == &shapes[0] && latency == 20) {
+                        const bool ok = r.median <= 1.3;
+                        allMet = allMet && ok;
+                        std::printf("  %s", ok ? "ok (<= 1.3)" : "MISSED (> 1.3)");
+                    }
+                    std::printf("\n");
+                }
+                std::fflush(stdout);
+            }
+        }
+        met = met && allMet;
+
         std::printf("\n%s\n", met ? "targets met: no added latency, link/direct <= 1.3; at 20 ms one way <= 6 round "
-                                    "trips and within 1.2x of round trips x 40 ms + direct"
+                                    "trips and within 1.2x of round trips x 40 ms + direct; 全部公司 within 1.3x of "
+                                    "the slowest company alone"
                                   : "target MISSED");
         return met ? 0 : 1;
     } catch (const std::exception& e) {
