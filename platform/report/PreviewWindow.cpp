@@ -8,6 +8,7 @@
 #include "ReportError.h"
 #include "ReportHooks.h"
 #include "ReportPrinter.h"
+#include "SaveProgress.h"
 
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
@@ -427,16 +428,15 @@ bool PreviewWindow::saveFile()
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += filter == kPdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".qrp");
+    const bool pdf = QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    SaveProgress progress(this, pdf ? QStringLiteral(" PDF 文件") : QStringLiteral("报表文件"));
     try {
-        if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-            exportPdf(m_report, path, m_title);
-        else
-            savePrepared(m_report, path);
+        return pdf ? exportPdf(m_report, path, m_title, progress.callback())
+                   : savePrepared(m_report, path, progress.callback());
     } catch (const ReportError& e) {
         showEngineError(this, e.message());
         return false;
     }
-    return true;
 }
 
 bool PreviewWindow::print()
