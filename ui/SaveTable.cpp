@@ -5,7 +5,6 @@
 #include "app/FileDialog.h"
 #include "export/TableExport.h"
 
-#include <QFileInfo>
 
 namespace qelvan::ui {
 
@@ -21,11 +20,9 @@ void saveTable(QWidget& owner, TableFileFormat format, const QString& label, con
     request.caption = workbook ? QStringLiteral("导出到Excel") : QStringLiteral("导出到CSV");
     request.proposedName = exporting::proposedFileName(label, start, end, extension);
     request.filter = workbook ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)");
-    QString path = app::askFileName(request);
+    const QString path = app::askFileName(request);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + extension;
 
     const exporting::TableSnapshot rows = snapshot();
     try {

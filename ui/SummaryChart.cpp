@@ -22,7 +22,6 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
-#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -209,11 +208,9 @@ void ChartWindow::savePicture()
     request.proposedName = exporting::proposedFileName(m_shown.company + QStringLiteral("_图表"), m_shown.start,
                                                        m_shown.end, QStringLiteral("png"));
     request.filter = QStringLiteral("PNG 图片 (*.png)");
-    QString path = app::askFileName(request);
+    const QString path = app::askFileName(request);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".png");
     try {
         exporting::saveFileAtomically(path, picture());
     } catch (const exporting::ExportError& e) {

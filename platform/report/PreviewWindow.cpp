@@ -422,12 +422,10 @@ bool PreviewWindow::openFile()
 bool PreviewWindow::saveFile()
 {
     QString filter = kPreparedFilter;
-    QString path = askFile(app::FileDialogMode::Save, this, QStringLiteral("保存报表"),
-                           kPreparedFilter + QStringLiteral(";;") + kPdfFilter, &filter);
+    const QString path = askFile(app::FileDialogMode::Save, this, QStringLiteral("保存报表"),
+                                 kPreparedFilter + QStringLiteral(";;") + kPdfFilter, &filter);
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += filter == kPdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".qrp");
     const bool pdf = QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
     SaveProgress progress(this, pdf ? QStringLiteral(" PDF 文件") : QStringLiteral("报表文件"));
     try {
