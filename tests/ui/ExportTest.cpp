@@ -245,6 +245,30 @@ TEST_F(ExportTest, CopyTakesTheRowsWithTheHeaderInTheGridsOrder)
     EXPECT_TRUE(w.actions().contains(w.commands->exportCsvAction));
 }
 
+// A NUL in a name (damaged data): the grid cut the name there while the CSV
+// wrote the NUL byte and the workbook cut it again. It reads U+FFFD from the
+// database on, in the grid, the files and on the clipboard alike.
+TEST_F(ExportTest, ANulInANameReadsTheSameEverywhere)
+{
+    companies();
+    vuq->answer("@LNK1", summaryRows({{"10000001", 1, 10, 1, 10, 9, std::string("江州\0市", 10)}}));
+    TFm_Main& w = open();
+    w.dtp_qssj->setDate(QDate(2004, 5, 10));
+    w.SB_locate->click();
+    ASSERT_EQ(gridRows(), 1);
+    const QString name = QStringLiteral("江州\uFFFD市");
+    EXPECT_EQ(w.dbg_xstgjfp2->model()->displayText(0, 1).toStdString(), name.toStdString());
+
+    answer = work.filePath(QStringLiteral("汇总.csv"));
+    w.commands->exportCsvAction->trigger();
+    const QByteArray csv = readAll(answer);
+    EXPECT_TRUE(csv.contains(name.toUtf8()));
+    EXPECT_FALSE(csv.contains('\0'));
+    w.commands->copyAllAction->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(name));
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Names a spreadsheet would run as formulas, numbers with float noise, and
 // amounts whose sums pass 1e13, where adding in row order loses the cent.
 class ExactExportTest : public ExportTest {
