@@ -144,6 +144,27 @@ TEST_F(ExportTest, SnapshotCarriesTheGridsColumns)
     EXPECT_EQ(rows[1][3], qelvan::exporting::CellValue(10.25));
 }
 
+// Under a locale whose money has no decimals (ja_JP) the screen writes the
+// amounts as the locale writes money, as designed, but the files keep the
+// cents: the CSV wrote 1023 for 1022.70, which the footer and the report
+// showed. Both writers take the pattern with at least two decimals.
+TEST_F(ExportTest, FilesKeepTheCentsWhateverTheLocalesCurrencyDigits)
+{
+    settings.currencyString = QStringLiteral("￥");
+    settings.currencyDecimals = 0;
+    TFm_Main& w = queried();
+    EXPECT_EQ(gridRow(1).toStdString(), "10000001|甲烟|￥97.609700|10.25|￥1,000.50|￥1,023|-22.20");
+    const auto snapshot = qelvan::ui::summarySnapshot(*w.dbg_xstgjfp2, {QStringLiteral("甲"), QDate(2004, 5, 10),
+                                                                        QDate(2004, 5, 12)});
+    EXPECT_EQ(snapshot.columns[5].displayPattern.toStdString(), "￥,0.00;-￥,0.00");
+
+    answer = work.filePath(QStringLiteral("汇总.csv"));
+    w.commands->exportCsvAction->trigger();
+    EXPECT_EQ(QString::fromUtf8(readAll(answer).mid(3)).split(QStringLiteral("\r\n")).value(2).toStdString(),
+              "10000001,甲烟,97.609700,10.25,1000.50,1022.70,-22.20");
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Without rows, every export and copy command says so and asks for no file.
 TEST_F(ExportTest, NothingToExportOrCopyWithoutRows)
 {
