@@ -123,6 +123,38 @@ TEST_F(Links, FailuresNameTheLinkItsFileAndTheObjectAsWritten)
     EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 1);
 }
 
+// A company's database is read as it comes. Its views could read the
+// engine's own information (pragma_database_list put the host's file paths
+// into the error box; pragma_table_list names every table of the host):
+// with the schema untrusted they get an error and read nothing. Defensive
+// mode keeps even a host opened for writing from having its structure
+// written behind the engine's back. Plain views, and those on TRUNC, work.
+TEST_F(Links, ACompanysViewsCannotReadTheEnginesInformation)
+{
+    writeDatabase(m_folder.file("host.db"), "INSERT INTO DB_LINKS VALUES('SPY','spy.db');");
+    writeDatabase(m_folder.file("spy.db"),
+                  "CREATE TABLE S(V TEXT); INSERT INTO S VALUES('2004-05-12 10:00:00');"
+                  "CREATE VIEW FILES AS SELECT file AS V FROM pragma_database_list;"
+                  "CREATE VIEW TABLES AS SELECT name AS V FROM pragma_table_list;"
+                  "CREATE VIEW DAYS AS SELECT TRUNC(V) AS V, UPPER('a') U FROM S;");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only host" : "host open for writing");
+        auto db = qelvan::openEmbeddedDatabase(m_folder.file("host.db"), readOnly);
+        const std::string spy = m_folder.file("spy.db");
+        EXPECT_EQ(errorOf(*db, "SELECT V FROM NEW.FILES@SPY"),
+                  "数据库链接“SPY”（" + spy + "）出错：视图不能使用 pragma_database_list");
+        EXPECT_EQ(errorOf(*db, "SELECT V FROM NEW.TABLES@SPY"),
+                  "数据库链接“SPY”（" + spy + "）出错：视图不能使用 pragma_table_list");
+        EXPECT_EQ(db->execute("SELECT V, U FROM NEW.DAYS@SPY").rows.at(0).at(0), Cell(std::string("2004-05-12")));
+        // Asked directly, the statement is the host's own, as ever.
+        EXPECT_EQ(db->execute("SELECT COUNT(*) FROM pragma_database_list").rows.size(), 1u);
+        if (!readOnly) {
+            db->execute("PRAGMA writable_schema=ON");
+            EXPECT_EQ(errorOf(*db, "UPDATE sqlite_master SET sql=sql"), "table sqlite_master may not be modified");
+        }
+    }
+}
+
 TEST_F(Links, HostWithoutCatalogReportsTheLink)
 {
     writeDatabase(m_folder.file("bare.db"), "CREATE TABLE X(A);");
