@@ -27,8 +27,8 @@ namespace qelvan::ui {
 /// it leaves nothing else of the window or the host to click while the
 /// statement runs. Cancelling stops the statement (the query fails with
 /// "查询已取消"); the box closes when the statement ends, however it ends.
-/// The box goes as well when something else hides it (the host closing its
-/// window), and the statement is then stopped.
+/// The box goes as well when something else hides it or the window (the
+/// host closing its window, or ours), and the statement is then stopped.
 class QueryProgress final : public db::StatementWatch {
 public:
     explicit QueryProgress(QWidget& window, std::chrono::milliseconds delay = std::chrono::milliseconds(500));
@@ -55,6 +55,7 @@ private:
     bool m_running = false;
     bool m_cancelled = false;
     bool m_shown = false;
+    bool m_windowShown = false;   // the window was on screen when the box came
     bool m_cursorSet = false;
     QPointer<QDialog> m_box;
     QPointer<QLabel> m_time;

@@ -259,6 +259,24 @@ sqlite3* EmbeddedDatabase::connection()
 
 void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
 {
+    // A statement started while one of ours runs comes from inside that
+    // one's progress callback (the host's code, while the progress box
+    // handles the application's events). SQLite forbids touching the running
+    // connection there: attaching or detaching links, or reopening a file
+    // that was replaced, would pull it from under the running statement. It
+    // gets a connection of its own, for itself alone.
+    if (m_running > 0) {
+        if (!isPlainFile(m_path))
+            throw DatabaseError("数据库 " + m_path + " 正在执行另一条语句，不能同时执行这一条");
+        EmbeddedDatabase(m_path, m_readOnly).runStatement(statement, progress, sink);
+        return;
+    }
+    ++m_running;
+    struct Leave {
+        int& running;
+        ~Leave() { --running; }
+    } leave{m_running};
+
     sqlite3* db = connection();
     LinkAttachments& links = *m_links;
     std::vector<WrittenName> names;
