@@ -20,7 +20,6 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
-#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -207,11 +206,9 @@ void ChartWindow::savePicture()
     request.proposedName = exporting::proposedFileName(m_summary.name + QStringLiteral("_图表"), m_summary.start,
                                                        m_summary.end, QStringLiteral("png"));
     request.filter = QStringLiteral("PNG 图片 (*.png)");
-    QString path = app::askFileName(request);
+    const QString path = app::askFileName(request);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".png");
     try {
         exporting::saveFileAtomically(path, picture());
     } catch (const exporting::ExportError& e) {
