@@ -3,6 +3,9 @@
 
 #include "ChartBars.h"
 #include "ComparisonRows.h"
+#include "RoundingLine.h"
+
+#include "db/Query.h"
 
 #include <QStringList>
 
@@ -90,6 +93,43 @@ TEST(CompareProducts, EmptyPeriods)
 {
     EXPECT_TRUE(compareProducts({}, {}).rows.empty());
     EXPECT_EQ(rowsOf(compareProducts({}, {{"P1", "甲", 3, 30}})), QStringList{"P1|甲|0|0|3|30|-3|-30|-100|-100"});
+}
+
+// Lines rounded to the cent, and a 尾差 line only where their cents miss the
+// row shown to the cent, and only by what rounding can explain.
+TEST(RoundingLine, TakesUpWhatTheCentsOfTheLinesMiss)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<double>> lines;   // JE0000, SE0000, BHSJE0
+        sales::SummaryTotals row;                 // quantity, amount, tax, net
+        QStringList expected;
+    } cases[] = {
+        {"whole cents", {{10, 1.5, 8.5}, {5.5, 0.8, 4.7}}, {2, 15.5, 2.3, 13.2}, {"d|10|1.5|8.5", "d|5.5|0.8|4.7"}},
+        {"half cents up",
+         {{1.005, 0.146, 0.859}, {1.005, 0.146, 0.859}, {1.005, 0.146, 0.859}},
+         {3, 3.015, 0.438, 2.577},
+         {"d|1.01|0.15|0.86", "d|1.01|0.15|0.86", "d|1.01|0.15|0.86", "尾差|-0.01|-0.01|0"}},
+        {"thirds down, a return",
+         {{0.333, 0, 0.333}, {0.333, 0, 0.333}, {0.334, 0, 0.334}, {-1.004, 0, -1.004}},
+         {4, 0, 0, 0},
+         {"d|0.33|0|0.33", "d|0.33|0|0.33", "d|0.33|0|0.33", "d|-1|0|-1", "尾差|0.01|0|0.01"}},
+        {"lines changed since the summary", {{10, 1.5, 8.5}}, {2, 15.5, 2.3, 13.2}, {"d|10|1.5|8.5"}},
+        {"no lines", {}, {0, 0.004, 0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultSet lines;
+        lines.columns = {{"YWRQ00", ColumnType::Text},
+                         {"JE0000", ColumnType::Float},
+                         {"SE0000", ColumnType::Float},
+                         {"BHSJE0", ColumnType::Float}};
+        for (const auto& line : c.lines)
+            lines.rows.push_back({std::string("d"), line[0], line[1], line[2]});
+        db::Query query;
+        query.openResult(lines);
+        EXPECT_EQ(rowsOf(ui::linesAddingUpToTheRow(query, c.row)), c.expected);
+    }
 }
 
 QStringList barsText(const std::vector<ChartBar>& bars)

@@ -22,6 +22,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QHorizontalBarSeries>
 #include <QImage>
 #include <QKeyEvent>
@@ -187,24 +188,59 @@ TEST_F(AnalysisTest, SalesLinesOfTheProductForTheShownQuery)
     expectOnlySelects(0);
 }
 
-// The unit-price view has a price per line; the amounts come derived.
-TEST_F(AnalysisTest, SalesLinesOfTheUnitPriceViewShowItsPrice)
+// The unit-price view has a price per line; the amounts come derived, so a
+// line shown to the cent can be half a cent off: three lines of ￥1.005 show
+// ￥1.01 each while the product's row shows ￥3.02. A last line 尾差 takes up
+// the difference in each amount; it stays last when the lines are sorted,
+// and the copy and the files carry it as shown.
+TEST_F(AnalysisTest, SalesLinesOfTheUnitPriceViewShowItsPriceAndAddUpToTheRow)
 {
     companies("LNK2", "135021030000");
-    vuq->answer("ORDER BY A.CKRQ00",
-                lineRows({{std::string("2004-05-11 10:00:00"), 2.0, 100.0, 234.0, 34.0, 200.0}}, true));
-    vuq->answer("@LNK2", summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"}}));
+    vuq->answer("ORDER BY A.CKRQ00", lineRows({
+                                         {std::string("2004-05-10 10:00:00"), 1.0, 0.858974, 1.005, 0.146, 0.859},
+                                         {std::string("2004-05-11 10:00:00"), 1.0, 0.858974, 1.005, 0.146, 0.859},
+                                         {std::string("2004-05-12 10:00:00"), 1.0, 0.858974, 1.005, 0.146, 0.859},
+                                     },
+                                              true));
+    vuq->answer("@LNK2", summaryRows({{"10000001", 3, 3.015, 0.438, 1.005, 2.577, "甲烟"}}));
     TFm_Main& w = open();
     w.SB_locate->click();
+    QStringList seen;
+    QString copied;
     onModal = [&](QDialog& dialog) {
         auto& lines = dynamic_cast<ui::TableWindow&>(dialog);
-        EXPECT_EQ(captions(lines.grid()).join(QLatin1Char(',')),
-                  QStringLiteral("日期时间,数量（条）,单价(不含税),金额(含税),金额(不含税),税额"));
-        EXPECT_EQ(rowsText(lines.grid()), QStringList{"2004-05-11 10:00:00|2|￥100.000000|￥234.00|￥200.00|34.00"});
+        seen << captions(lines.grid()).join(QLatin1Char(','));
+        seen << rowsText(lines.grid());
+        seen << footerTexts(lines.grid()).join(QLatin1Char(','));
+        emit lines.grid().view()->horizontalHeader()->sectionClicked(3);   // amount
+        emit lines.grid().view()->horizontalHeader()->sectionClicked(0);   // date, ascending
+        emit lines.grid().view()->horizontalHeader()->sectionClicked(0);   // descending
+        seen << rowsText(lines.grid()).last();
+        lines.grid().copyAllRows();
+        copied = QApplication::clipboard()->text();
+        answer = work.filePath(QStringLiteral("明细.csv"));
+        lines.findChild<QAction*>(QStringLiteral("exportCsvAction"))->trigger();
     };
     w.commands->action(QStringLiteral("drillDownAction"))->trigger();
     EXPECT_EQ(modals, 1);
     EXPECT_TRUE(vuq->statements.back().find("A.SPDM00='10000001'") != std::string::npos);
+    EXPECT_EQ(lines(seen), lines({
+                               "日期时间,数量（条）,单价(不含税),金额(含税),金额(不含税),税额",
+                               "2004-05-10 10:00:00|1|￥0.858974|￥1.01|￥0.86|0.15",
+                               "2004-05-11 10:00:00|1|￥0.858974|￥1.01|￥0.86|0.15",
+                               "2004-05-12 10:00:00|1|￥0.858974|￥1.01|￥0.86|0.15",
+                               "尾差|||-￥0.01|￥0.00|-0.01",
+                               ", 3.00,,3.02,2.58,0.44",
+                               "尾差|||-￥0.01|￥0.00|-0.01",
+                           }));
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("2004-05-10 10:00:00\t1\t￥0.858974\t￥1.01\t￥0.86\t0.15\n"
+                                               "尾差\t\t\t-￥0.01\t￥0.00\t-0.01\n")))
+        << copied.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readAll(answer))
+                    .endsWith(QStringLiteral("2004-05-10 10:00:00,1,0.858974,1.01,0.86,0.15\r\n"
+                                             "尾差,,,-0.01,0.00,-0.01\r\n")))
+        << readAll(answer).toStdString();
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Moved back a year, 29 February is the 28th. Products of either period are
