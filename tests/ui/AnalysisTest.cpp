@@ -24,6 +24,8 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QHorizontalBarSeries>
+#include <QSet>
+#include <QValueAxis>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -361,6 +363,7 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     QList<double> values;
     QStringList amounts;
     QSize shown;
+    QString title, axisTitle;
     onModal = [&](QDialog& dialog) {
         auto& chart = dynamic_cast<ui::ChartWindow&>(dialog);
         amounts = chart.amountLabels();
@@ -372,6 +375,8 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
         for (int i = 0; i < series->barSets().value(0)->count(); ++i)
             values << series->barSets().value(0)->at(i);
         shown = chart.view->size();
+        title = chart.chart->title();
+        axisTitle = chart.chart->axes(Qt::Horizontal).value(0)->titleText();
 
         answer = work.filePath(QStringLiteral("图表"));
         chart.saveButton->click();
@@ -380,8 +385,11 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     };
     w.commands->action(QStringLiteral("summaryChartAction"))->trigger();
     ASSERT_EQ(modals, 1);
-    // Amounts 117, 1000.5 and -20 of a whole of 1097.5.
-    EXPECT_EQ(categories, (QStringList{"丙烟  -1.8%", "乙烟  10.7%", "甲烟  91.2%"}));
+    // Amounts 117, 1000.5 and a return of -20: shares of the whole would
+    // add up to more than it, so there are none, and the chart says why.
+    EXPECT_EQ(categories, (QStringList{"丙烟", "乙烟", "甲烟"}));
+    EXPECT_EQ(axisTitle, QStringLiteral("金额(含税)（元）　　有商品退货多于销售（金额为负），不显示占比"));
+    EXPECT_EQ(title, QStringLiteral("3 种商品的金额(含税)　甲　2004-05-10  至  2004-05-12"));
     EXPECT_EQ(values, (QList<double>{-20, 117, 1000.5}));
     EXPECT_EQ(amounts, (QStringList{"￥1,000.50", "￥117.00", "-￥20.00"}));   // top down, as the grid writes them
 
@@ -393,6 +401,78 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Error);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("taken.png"))) << boxes[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("taken.png"))).isDir());
+}
+
+// Each bar is on its own category even where names are the same (the
+// axis merges equal ones while every amount is still drawn); ticks of a
+// zero total read differently; a name of 200,000 characters reaches the
+// chart library cut short (it froze shortening it) and the window paints.
+TEST_F(AnalysisTest, ChartOfEqualNamesZeroTotalsAndLongNames)
+{
+    const std::string longName = QString(200000, QChar(u'长')).toStdString();
+    const struct {
+        const char* name;
+        std::vector<SummaryRow> rows;
+        QStringList categories;   // bottom up
+        QList<double> values;
+        const char* title;
+    } cases[] = {
+        {"equal names",
+         {{"P1", 1, 200, 0, 200.0, 200, "中华"},
+          {"P2", 1, 200, 0, 200.0, 200, "中华"},
+          {"P3", 1, 100, 0, 100.0, 100, "红塔山"},
+          {"P4", 1, 50, 0, 50.0, 50, "云烟"}},
+         {"云烟  9.1%", "红塔山  18.2%", "中华（P2）  36.3%", "中华（P1）  36.4%"},
+         {50, 100, 200, 200},
+         "4 种商品的金额(含税)"},
+        {"a zero total",
+         {{"P1", 1, 0, 0, 0.0, 0, "甲烟"}, {"P2", 1, 0, 0, 0.0, 0, "乙烟"}},
+         {"乙烟", "甲烟"},
+         {0, 0},
+         "2 种商品的金额(含税)"},
+        {"a long name",
+         {{"P1", 1, 10, 0, 10.0, 10, longName}},
+         {QString(30, QChar(u'长')) + QStringLiteral("…  100.0%")},
+         {10},
+         "1 种商品的金额(含税)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vuq->clearRules();
+        companies();
+        vuq->answer("@LNK1", summaryRows(c.rows));
+        if (!window)
+            open();
+        window->SB_locate->click();
+        QStringList categories;
+        QList<double> values;
+        QString title;
+        QStringList ticks;
+        onModal = [&](QDialog& dialog) {
+            auto& chart = dynamic_cast<ui::ChartWindow&>(dialog);
+            title = chart.chart->title();
+            for (QAbstractAxis* axis : chart.chart->axes(Qt::Vertical))
+                if (auto* names = qobject_cast<QBarCategoryAxis*>(axis))
+                    categories = names->categories();
+            QBarSet* set = qobject_cast<QHorizontalBarSeries*>(chart.chart->series().value(0))->barSets().value(0);
+            for (int i = 0; i < set->count(); ++i)
+                values << set->at(i);
+            auto* axis = qobject_cast<QValueAxis*>(chart.chart->axes(Qt::Horizontal).value(0));
+            const QByteArray format = axis->labelFormat().remove(QLatin1Char('\'')).toLatin1();
+            for (int i = 0; i < axis->tickCount(); ++i)
+                ticks << QString::asprintf(format.constData(),
+                                           axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
+            EXPECT_FALSE(chart.picture().isEmpty());
+        };
+        window->commands->action(QStringLiteral("summaryChartAction"))->trigger();
+        EXPECT_EQ(categories, c.categories);
+        EXPECT_EQ(values, c.values);
+        EXPECT_TRUE(title.startsWith(QString::fromUtf8(c.title))) << title.toStdString();
+        EXPECT_EQ(QSet<QString>(ticks.begin(), ticks.end()).size(), ticks.size()) << ticks.join(u' ').toStdString();
+        EXPECT_GE(ticks.size(), 2);
+    }
+    EXPECT_EQ(modals, 3);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The commands are in the grid's menu and on the window's keys; Enter still
