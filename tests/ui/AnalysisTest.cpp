@@ -315,8 +315,9 @@ TEST_F(AnalysisTest, ComparisonWithTheSameDaysLastYear)
     EXPECT_TRUE(sheet[6].endsWith(QStringLiteral(",+23.08%,+9.24%"))) << sheet[6].toStdString();
 }
 
-// Nothing shown: the commands say so and open nothing. The comparison needs
-// a query, but not rows: the same days last year may have had sales.
+// Nothing shown: the commands say so and open nothing (the comparison
+// opened an empty window). The comparison needs a query, but not rows: the
+// same days last year may have had sales, and then it opens.
 TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
 {
     companies();
@@ -330,7 +331,7 @@ TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
     } cases[] = {
         {"明细", w.commands->action(QStringLiteral("drillDownAction")), "无记录可供查看明细！", "无记录可供查看明细！"},
         {"图表", w.commands->action(QStringLiteral("summaryChartAction")), "无记录可供制图！", "无记录可供制图！"},
-        {"比较", w.commands->action(QStringLiteral("yearComparisonAction")), "请先查询！", nullptr},
+        {"比较", w.commands->action(QStringLiteral("yearComparisonAction")), "请先查询！", "无记录可供比较！"},
     };
     for (const char* state : {"before any query", "a query without rows"}) {
         if (QLatin1String(state) != QLatin1String("before any query"))
@@ -341,16 +342,21 @@ TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
             modals = 0;
             c.action->trigger();
             const char* expected = QLatin1String(state) == QLatin1String("before any query") ? c.before : c.withoutRows;
-            if (expected) {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, QString::fromUtf8(expected));
-                EXPECT_EQ(modals, 0);
-            } else {
-                EXPECT_TRUE(boxes.empty());
-                EXPECT_EQ(modals, 1);
-            }
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QString::fromUtf8(expected));
+            EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Information);
+            EXPECT_EQ(modals, 0);
         }
     }
+    vuq->clearRules();
+    companies();
+    vuq->answer("2003-05-12", summaryRows({{"10000001", 8, 800, 0, 100.0, 800, "甲烟"}}));
+    vuq->answer("@LNK1", summaryRows({}));
+    boxes.clear();
+    modals = 0;
+    w.commands->action(QStringLiteral("yearComparisonAction"))->trigger();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(modals, 1);
 }
 
 // The chart: bars largest first (drawn bottom up), shares in the labels;
