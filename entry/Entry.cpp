@@ -85,14 +85,13 @@ void showdll(WId hostWindow, Session* session, const char* const* params, std::i
     const Published<TFm_Main> window(Fm_Main, std::make_unique<TFm_Main>(*module));
     application.adopt(&*window);
 
-    // Step 7, fitted to a window the user can see and close (docs/robustness.md).
+    // Step 7, as given where it can be a client area at all (docs/robustness.md).
     RequestedGeometry requested;
     requested.height = parameterToInt(texts.at(8), "parameter 8, client height");
     requested.width = parameterToInt(texts.at(9), "parameter 9, client width");
     requested.top = parameterToInt(texts.at(10), "parameter 10, top");
     requested.left = parameterToInt(texts.at(11), "parameter 11, left");
-    const QRect placed = fitWindow(requested, minimumClientSize,
-                                   availableScreenArea(QPoint(requested.left, requested.top)));
+    const QRect placed = placeWindow(requested, window->size(), availableScreenAreas());
     window->setClientHeight(placed.height());
     window->setClientWidth(placed.width());
     window->setTop(placed.top());

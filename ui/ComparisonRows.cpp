@@ -1,11 +1,24 @@
 #include "ComparisonRows.h"
 
 #include "db/Query.h"
+#include "format/NumberFormat.h"
 
 #include <cmath>
 #include <map>
 
 namespace qelvan::ui {
+
+namespace {
+
+// An amount as the window shows it, to the cent and rounded as the display
+// patterns round: changes taken from these add up to what the reader sees
+// (14,162.42 - 5,112.10 is 9,050.32, whatever the unshown decimals were).
+double asShown(double amount)
+{
+    return format::formatPlain(u"0.00", amount).toDouble();
+}
+
+} // namespace
 
 QDate sameDayLastYear(const QDate& day)
 {
@@ -66,9 +79,11 @@ ResultSet compareProducts(const std::vector<ProductTotals>& current, const std::
         return change ? Cell(*change) : Cell();
     };
     for (const auto& [code, p] : products) {
-        result.rows.push_back({code.toStdString(), p.name.toStdString(), p.quantity, p.amount, p.lastQuantity,
-                               p.lastAmount, p.quantity - p.lastQuantity, p.amount - p.lastAmount,
-                               percent(p.quantity, p.lastQuantity), percent(p.amount, p.lastAmount)});
+        const double amount = asShown(p.amount);
+        const double lastAmount = asShown(p.lastAmount);
+        result.rows.push_back({code.toStdString(), p.name.toStdString(), p.quantity, amount, p.lastQuantity,
+                               lastAmount, p.quantity - p.lastQuantity, asShown(amount - lastAmount),
+                               percent(p.quantity, p.lastQuantity), percent(amount, lastAmount)});
     }
     return result;
 }

@@ -39,7 +39,9 @@ std::vector<ProductTotals> productTotals(const db::Query& summary);
 /// SPMC00 (this period's name, else last year's), SL0000 and JE0000 of this
 /// period, SNSL00 and SNJE00 of last year, SLZJ00 and JEZJ00 the changes,
 /// SLZF00 and JEZF00 the changes in percent (NULL where last year is zero).
-/// A product missing from one period counts zero there.
+/// A product missing from one period counts zero there. Amounts are taken
+/// as the window shows them, to the cent, so each change and the footers'
+/// sums add up as shown.
 ResultSet compareProducts(const std::vector<ProductTotals>& current, const std::vector<ProductTotals>& lastYear);
 
 } // namespace qelvan::ui

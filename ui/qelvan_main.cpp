@@ -40,13 +40,13 @@ const QColor panelColour(98, 151, 168);
 // pixmaps to the style, and its pixmap cache would keep a copy for every call.
 const QIcon& printIcon()
 {
-    static const QIcon icon = qelvan::style::flatButtonIcon(qelvan::ui::printerPicture(), panelColour);
+    static const QIcon icon = qelvan::style::flatButtonIcon(qelvan::ui::printerPicture, panelColour);
     return icon;
 }
 
 const QIcon& exitIcon()
 {
-    static const QIcon icon = qelvan::style::flatButtonIcon(qelvan::ui::openDoorPicture(), panelColour);
+    static const QIcon icon = qelvan::style::flatButtonIcon(qelvan::ui::openDoorPicture, panelColour);
     return icon;
 }
 

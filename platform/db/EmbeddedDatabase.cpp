@@ -2,6 +2,7 @@
 
 #include "db/AsciiText.h"
 #include "db/DatabaseFile.h"
+#include "db/DecimalSum.h"
 #include "db/LinkAttachments.h"
 #include "db/OracleDialect.h"
 #include "db/RemoteObjects.h"
@@ -181,6 +182,8 @@ ConnectionHandle EmbeddedDatabase::open() const
     sqlite3_busy_timeout(raw, 2000);
     if (const int frc = registerOracleFunctions(raw))
         throw DatabaseError(std::string("Cannot register the Oracle functions: ") + sqlite3_errstr(frc));
+    if (const int src = registerDecimalSum(raw))
+        throw DatabaseError(std::string("Cannot register SUM: ") + sqlite3_errstr(src));
     try {
         // SQLite reads the file lazily; a file that is no database fails here.
         StatementHandle probe = prepare(raw, "SELECT 1 FROM main.sqlite_master LIMIT 1");

@@ -9,14 +9,15 @@ namespace qelvan::db {
 
 namespace {
 
-const char* typeName(FieldType type)
+// As the error box names the kinds of value to the user.
+QString typeName(FieldType type)
 {
     switch (type) {
-    case FieldType::String: return "String";
-    case FieldType::Float: return "Float";
-    case FieldType::Integer: return "Integer";
+    case FieldType::String: return QStringLiteral("文本");
+    case FieldType::Float: return QStringLiteral("数值");
+    case FieldType::Integer: return QStringLiteral("整数");
     }
-    return "Unknown";
+    return QStringLiteral("未知");
 }
 
 // The field a result column makes when no fields are declared. A column of
@@ -43,7 +44,7 @@ bool binds(FieldType field, ColumnType column)
 
 DatabaseError fieldNotFound(const QString& name)
 {
-    return DatabaseError(QStringLiteral("Field '%1' not found").arg(name).toStdString());
+    return DatabaseError(QStringLiteral("查询结果中没有字段“%1”").arg(name).toStdString());
 }
 
 } // namespace
@@ -157,9 +158,8 @@ void Query::adopt(RowStore rows)
                 throw fieldNotFound(def.columnName);
             const ColumnType actual = result[size_t(index)].type;
             if (!binds(def.type, actual))
-                throw DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                                        .arg(def.columnName, QLatin1String(typeName(def.type)),
-                                             QLatin1String(typeName(fieldTypeOf(actual))))
+                throw DatabaseError(QStringLiteral("查询结果中字段“%1”的类型不符：应为%2，实为%3")
+                                        .arg(def.columnName, typeName(def.type), typeName(fieldTypeOf(actual)))
                                         .toStdString());
             names.push_back(def.columnName);
             types.push_back(def.type);

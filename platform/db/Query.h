@@ -27,8 +27,9 @@ Session* defaultSession();
 enum class FieldType { String, Float, Integer };
 
 /// Declared before opening; the query refuses to open when its result lacks
-/// the column ("Field '%s' not found") or holds the other kind of value
-/// ("Type mismatch for field '%s', expecting: %s actual: %s").
+/// the column ("查询结果中没有字段“BHSJE0”") or holds the other kind of value
+/// ("查询结果中字段“SL0000”的类型不符：应为数值，实为文本"): the user reads
+/// these in the error box, so they are said in Chinese and name the column.
 struct FieldDef {
     QString componentName;   ///< e.g. "qry_xstgjfp1SL0000"
     QString columnName;      ///< e.g. "SL0000"

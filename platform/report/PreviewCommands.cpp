@@ -30,6 +30,8 @@ const std::vector<PreviewCommandSpec>& previewCommands()
          QStringLiteral("打开保存过的报表文件")},
         {C::Save, QStringLiteral("save"), QStringLiteral("保存"), QKeySequence::Save,
          QStringLiteral("保存为报表文件或 PDF 文件")},
+        {C::ExportPdf, QStringLiteral("exportPdf"), QStringLiteral("导出PDF"), {},
+         QStringLiteral("导出为 PDF 文件")},
         {C::Print, QStringLiteral("print"), QStringLiteral("打印"), QKeySequence::Print,
          QStringLiteral("打印报表")},
         {C::Find, QStringLiteral("find"), QStringLiteral("查找"), QKeySequence::Find,
@@ -64,7 +66,7 @@ const std::vector<ToolbarPlace>& previewToolbar()
         {K::Command, C::FirstPage}, {K::Command, C::PreviousPage}, {K::PageBox},
         {K::Command, C::NextPage},  {K::Command, C::LastPage},
         {K::Separator},
-        {K::Command, C::Open}, {K::Command, C::Save}, {K::Command, C::Print}, {K::Command, C::Find},
+        {K::Command, C::Open}, {K::Command, C::Save}, {K::Command, C::ExportPdf}, {K::Command, C::Print}, {K::Command, C::Find},
         {K::Separator},
         {K::Command, C::Help}, {K::Command, C::Close},
     };

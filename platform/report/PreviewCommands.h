@@ -13,7 +13,7 @@ namespace qelvan::report {
 enum class PreviewCommand {
     WholePage, PageWidth, Zoom100, ZoomOut, ZoomIn,
     FirstPage, PreviousPage, NextPage, LastPage,
-    Open, Save, Print, Find, FindNext, FindPrevious,
+    Open, Save, ExportPdf, Print, Find, FindNext, FindPrevious,
     Help, Close,
 };
 

@@ -102,6 +102,7 @@ void PreviewWindow::run(PreviewCommand command)
     case C::LastPage: goToPage(pageCount() - 1); break;
     case C::Open: openFile(); break;
     case C::Save: saveFile(); break;
+    case C::ExportPdf: exportPdfFile(); break;
     case C::Print: print(); break;
     case C::Find:
         m_findBar->show();
@@ -228,9 +229,15 @@ void PreviewWindow::buildUi()
     layout->addWidget(m_findBar);
 }
 
+// The matches are let go with the bar: highlights left on the page would
+// mark text nobody is looking for any more, and print nowhere.
 void PreviewWindow::hideFindBar()
 {
     m_findBar->hide();
+    m_find.clear();
+    m_needle.clear();
+    updateMatchLabel();
+    showPage();
     m_scroll->setFocus();
 }
 
@@ -427,6 +434,22 @@ bool PreviewWindow::saveFile()
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += filter == kPdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".qrp");
+    return writeFile(path);
+}
+
+bool PreviewWindow::exportPdfFile()
+{
+    QString path = askFile(app::FileDialogMode::Save, this, QStringLiteral("导出PDF"), kPdfFilter, nullptr);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".pdf");
+    return writeFile(path);
+}
+
+// A PDF file or a prepared report, by the name's ending.
+bool PreviewWindow::writeFile(const QString& path)
+{
     try {
         if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
             exportPdf(m_report, path, m_title);
@@ -457,8 +480,10 @@ QString PreviewWindow::helpText()
         "下次预览沿用最后选择的缩放。\n"
         "打开（Ctrl+O）：打开保存过的报表文件（*.qrp）。\n"
         "保存（Ctrl+S）：保存为报表文件（*.qrp），或选择 PDF 文件类型导出为 PDF。\n"
+        "导出PDF：直接导出为 PDF 文件。\n"
         "打印（Ctrl+P）：在打印对话框中选择打印机、页码范围和份数后打印。\n"
-        "查找（Ctrl+F）：输入文字后按回车，所有相符的文字都加上底色；F3 下一个，Shift+F3 上一个。\n"
+        "查找（Ctrl+F）：输入文字后按回车，所有相符的文字都加上底色；F3 下一个，Shift+F3 上一个；"
+        "隐藏查找栏（Esc）时底色随之去掉。\n"
         "关闭（Esc）：关闭预览。");
 }
 

@@ -55,6 +55,9 @@ public:
     /// Asks for a file; false when cancelled or failed (the failure is shown).
     bool openFile();
     bool saveFile();
+    /// Asks for a PDF file only and writes the pages to it, ".pdf" added to
+    /// a name that does not end in it.
+    bool exportPdfFile();
     bool print();
     void showHelp();
 
@@ -73,6 +76,7 @@ protected:
 private:
     void buildUi();
     void hideFindBar();
+    bool writeFile(const QString& path);
     QAction* addCommand(const PreviewCommandSpec& spec);
     void run(PreviewCommand command);
     void applyZoom();

@@ -62,10 +62,10 @@ QVariant capitalFunction(const std::vector<QVariant>& arguments)
     const std::optional<double> amount = numberArgument(arguments[0]);
     if (!amount)
         return {};
-    const std::optional<QString> text = capitalAmount(*amount);
-    if (!text)
-        throw ReportError(QStringLiteral("金额超出大写的范围（最大到仟亿）"));
-    return *text;
+    // An amount beyond what capital numerals write gets the mark a number
+    // too wide for its box gets (format/TextFit.h): the rest of the report
+    // is still worth having, and nothing passes for a wrong amount.
+    return capitalAmount(*amount).value_or(QStringLiteral("###"));
 }
 
 QVariant divideFunction(const std::vector<QVariant>& arguments)

@@ -6,10 +6,15 @@
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QToolButton>
+
+#include <cmath>
+#include <map>
+#include <utility>
 
 namespace qelvan::style {
 
@@ -70,29 +75,89 @@ QPixmap greyed(const QPixmap& image, int level)
     }));
 }
 
-QIcon flatButtonIcon(const QPixmap& strip, const QColor& background, const FlatLevels& levels)
-{
-    QImage image = strip.toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
-        return {};
-    // The bottom-left pixel names the colour that is not drawn.
-    const QRgb key = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] == key)
-                line[x] = qRgba(0, 0, 0, 0);
-    }
-    const int side = image.height();
-    const QPixmap normal = QPixmap::fromImage(image.copy(0, 0, side, side));
-    const QPixmap disabled =
-        image.width() >= 2 * side ? QPixmap::fromImage(image.copy(side, 0, side, side)) : normal;
+namespace {
 
-    QIcon icon;
-    icon.addPixmap(dimmed(normal, background, levels.dim), QIcon::Normal);
-    icon.addPixmap(normal, QIcon::Active);
-    icon.addPixmap(greyed(disabled, levels.gray), QIcon::Disabled);
-    return icon;
+// Draws the picture for each pixel size asked, in each mode, once.
+class FlatButtonIconEngine : public QIconEngine {
+public:
+    FlatButtonIconEngine(ButtonPicture picture, const QColor& background, const FlatLevels& levels)
+        : m_picture(std::move(picture)), m_background(background), m_levels(levels),
+          m_side(m_picture(1).toImage().height())
+    {
+    }
+
+    QIconEngine* clone() const override { return new FlatButtonIconEngine(*this); }
+    bool isNull() override { return m_side <= 0; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_side, m_side)}; }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        return frame(std::min(size.width(), size.height()), mode);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return pixmap(size, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const int side = std::min(rect.width(), rect.height());
+        QPixmap image = frame(int(std::lround(side * ratio)), mode);
+        image.setDevicePixelRatio(ratio);
+        painter->drawPixmap(QPointF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0),
+                            image);
+    }
+
+private:
+    // `side` device pixels square.
+    QPixmap frame(int side, QIcon::Mode mode)
+    {
+        if (side <= 0 || m_side <= 0)
+            return {};
+        const auto key = std::make_pair(side, int(mode));
+        if (const auto found = m_frames.find(key); found != m_frames.end())
+            return found->second;
+        QImage image = m_picture(qreal(side) / m_side).toImage().convertToFormat(QImage::Format_ARGB32);
+        image.setDevicePixelRatio(1);
+        // The bottom-left pixel names the colour that is not drawn.
+        const QRgb notDrawn = image.pixel(0, image.height() - 1);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (line[x] == notDrawn)
+                    line[x] = qRgba(0, 0, 0, 0);
+        }
+        const int h = image.height();
+        const QPixmap normal = QPixmap::fromImage(image.copy(0, 0, h, h));
+        QPixmap drawn;
+        if (mode == QIcon::Disabled)
+            drawn = greyed(image.width() >= 2 * h ? QPixmap::fromImage(image.copy(h, 0, h, h)) : normal, m_levels.gray);
+        else if (mode == QIcon::Normal)
+            drawn = dimmed(normal, m_background, m_levels.dim);
+        else
+            drawn = normal;
+        m_frames.emplace(key, drawn);
+        return drawn;
+    }
+
+    ButtonPicture m_picture;
+    QColor m_background;
+    FlatLevels m_levels;
+    int m_side;
+    std::map<std::pair<int, int>, QPixmap> m_frames;
+};
+
+} // namespace
+
+QIcon flatButtonIcon(ButtonPicture picture, const QColor& background, const FlatLevels& levels)
+{
+    if (!picture)
+        return {};
+    return QIcon(new FlatButtonIconEngine(std::move(picture), background, levels));
 }
 
 void applyFlatLook(QToolButton* button, const QColor& text)

@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QToolButton;
@@ -37,11 +39,18 @@ void applyFlatLook(QFrame* panel);
 void applyFlatLook(QFrame* panel, const QColor& colour);
 void applyFlatLook(QComboBox* list);
 
-/// A button icon from a strip of frames the width of two squares (normal,
-/// then disabled), the colour of the bottom-left pixel being transparent.
-/// Normal mode is the image dimmed toward `background`, Active (under the
-/// mouse) the image itself, Disabled the second frame greyed.
-QIcon flatButtonIcon(const QPixmap& strip, const QColor& background, const FlatLevels& levels = {});
+/// A button picture as a strip of frames the width of two squares (normal,
+/// then disabled), the colour of the bottom-left pixel being transparent,
+/// drawn for a device pixel ratio: its frames are the picture's size times
+/// `scale` pixels.
+using ButtonPicture = std::function<QPixmap(qreal scale)>;
+
+/// A button icon from `picture`, which is drawn anew for each size and
+/// device pixel ratio the icon is shown at (and kept), so that it is never
+/// a small picture blown up. Normal mode is the image dimmed toward
+/// `background`, Active (under the mouse) the image itself, Disabled the
+/// second frame greyed.
+QIcon flatButtonIcon(ButtonPicture picture, const QColor& background, const FlatLevels& levels = {});
 
 /// The image faded `level` percent toward `toward`; transparency kept.
 QPixmap dimmed(const QPixmap& image, const QColor& toward, int level);

@@ -94,7 +94,7 @@ TEST_F(DataModuleTest, SummaryWithoutNetAmountFailsWithFieldNotFound)
         OpenQuery(*data.qry_xstgjfp1, QStringLiteral("SELECT SUMMARY"));
         FAIL() << "the open should fail";
     } catch (const qelvan::DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Field 'BHSJE0' not found");
+        EXPECT_STREQ(e.what(), "查询结果中没有字段“BHSJE0”");
     }
     EXPECT_FALSE(data.qry_xstgjfp1->active());
     EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 0);

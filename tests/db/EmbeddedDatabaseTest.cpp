@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -355,6 +356,51 @@ TEST(EmbeddedDatabase, ColumnTypesComeFromDeclarationsElseFromValues)
     EXPECT_EQ(result.rows[1][1], Cell(2.5));
     EXPECT_EQ(result.columnIndex("sy"), 7);
     EXPECT_EQ(result.columnIndex("nope"), -1);
+}
+
+// Three lines of 0.1, 0.2 and -0.3 cartons summed to 5.55e-17 and gave an
+// average price of 9e16; the server this engine stands in for sums decimals
+// exactly, and so does SUM here. The rest is SQLite's own SUM as before.
+TEST(EmbeddedDatabase, SumsOfStoredDecimalsAreExact)
+{
+    qelvan::test::Folder folder;
+    writeDatabase(folder.file("t.db"),
+                  "CREATE TABLE S(P TEXT, SL0000 REAL, DJIA00 REAL);"
+                  "INSERT INTO S VALUES('A', 0.1, 3.5), ('A', 0.2, 3.5), ('A', -0.3, 3.5),"
+                  " ('B', 0.1, 12.34), ('B', 0.2, 12.34), ('C', 1e308, 1), ('C', 1e308, 1),"
+                  " ('D', 1.0/3, 1), ('D', 1.0/3, 1), ('D', 1.0/3, 1);"
+                  "CREATE TABLE W(V);"
+                  "INSERT INTO W VALUES(1), (NULL), (9223372036854775807), ('12.5元'), (0.125);");
+    auto db = qelvan::openEmbeddedDatabase(folder.file("t.db"), true);
+    struct Case {
+        const char* select;
+        Cell expected;
+    };
+    const Case cases[] = {
+        // The summary's quantity, its amount and its average price.
+        {"SUM(SL0000) FROM S WHERE P='A'", Cell(0.0)},
+        {"SUM(SL0000*DJIA00*1.17) FROM S WHERE P='A'", Cell(0.0)},
+        {"SUM(SL0000*DJIA00*1.17)/NULLIF(SUM(SL0000),0) FROM S WHERE P='A'", Cell()},
+        {"SUM(SL0000) FROM S WHERE P='B'", Cell(0.3)},
+        {"SUM(SL0000*DJIA00*1.17) FROM S WHERE P='B'", Cell(4.33134)},
+        // Nothing to round to: as the values add up.
+        {"SUM(SL0000) FROM S WHERE P='C'", Cell(std::numeric_limits<double>::infinity())},
+        {"SUM(SL0000) FROM S WHERE P='D'", Cell(1.0)},
+        // Whole numbers stay whole and exact; NULLs and no rows as before.
+        {"SUM(V) FROM W WHERE typeof(V)='integer' AND V<10", Cell(std::int64_t(1))},
+        {"SUM(V) FROM W WHERE V IS NULL", Cell()},
+        {"SUM(V) FROM W WHERE 0", Cell()},
+        {"SUM(V) FROM W WHERE typeof(V)<>'integer' OR V<10", Cell(13.625)},
+        {"SUM(X) FROM (SELECT SUM(SL0000) OVER (ORDER BY rowid ROWS 1 PRECEDING) X FROM S WHERE P='A')",
+         Cell(0.3)},   // taken out of the window again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        const auto result = db->execute(std::string("SELECT ") + c.select);
+        ASSERT_EQ(result.rows.size(), 1u);
+        EXPECT_EQ(result.rows[0][0], c.expected);
+    }
+    EXPECT_EQ(errorOf(*db, "SELECT SUM(V) FROM W WHERE typeof(V)='integer'"), "integer overflow");
 }
 
 TEST(EmbeddedDatabase, RefusesWhatItCannotRun)

@@ -79,7 +79,7 @@ TEST_F(QueryTest, ReadsFieldsByNameWithNullAsEmptyOrZero)
         m_query.asString("NOPE");
         ADD_FAILURE() << "read an unknown field";
     } catch (const DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Field 'NOPE' not found");
+        EXPECT_STREQ(e.what(), "查询结果中没有字段“NOPE”");
     }
 }
 
@@ -148,10 +148,10 @@ TEST_F(QueryTest, DeclaredFieldsBindByColumnNameOrRefuseToOpen)
         {"SELECT N SL0000, SPDM00 FROM S", "opened"},                // integer column, float field
         {"SELECT E SL0000, E SPDM00 FROM S", "opened"},              // all NULL: type unknown
         {"SELECT SPDM00 || 'long text' SPDM00, SL0000 FROM S", "opened"},   // lengths not compared
-        {"SELECT SPDM00 FROM S", "Field 'SL0000' not found"},
-        {"SELECT SPDM00, NOTE SL0000 FROM S", "Type mismatch for field 'SL0000', expecting: Float actual: String"},
-        {"SELECT SL0000 SPDM00, SL0000 FROM S", "Type mismatch for field 'SPDM00', expecting: String actual: Float"},
-        {"SELECT N SPDM00, SL0000 FROM S", "Type mismatch for field 'SPDM00', expecting: String actual: Integer"},
+        {"SELECT SPDM00 FROM S", "查询结果中没有字段“SL0000”"},
+        {"SELECT SPDM00, NOTE SL0000 FROM S", "查询结果中字段“SL0000”的类型不符：应为数值，实为文本"},
+        {"SELECT SL0000 SPDM00, SL0000 FROM S", "查询结果中字段“SPDM00”的类型不符：应为文本，实为数值"},
+        {"SELECT N SPDM00, SL0000 FROM S", "查询结果中字段“SPDM00”的类型不符：应为文本，实为整数"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -174,7 +174,7 @@ TEST_F(QueryTest, DeclaredFieldsBindByColumnNameOrRefuseToOpen)
         integers.open();
         ADD_FAILURE() << "opened";
     } catch (const DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Type mismatch for field 'N', expecting: Integer actual: Float");
+        EXPECT_STREQ(e.what(), "查询结果中字段“N”的类型不符：应为整数，实为数值");
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(QueryTest, OpensOnAResultWorkedOutElsewhere)
         declared.openResult(merged);
         ADD_FAILURE() << "opened";
     } catch (const DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Type mismatch for field 'SL0000', expecting: Float actual: String");
+        EXPECT_STREQ(e.what(), "查询结果中字段“SL0000”的类型不符：应为数值，实为文本");
     }
     EXPECT_FALSE(declared.active());
 }

@@ -178,7 +178,7 @@ TEST_F(SummaryStatements, FailuresLeaveTheSummaryClosed)
         {replaced(summary("135021020000", "LNK1", kDay, kDay), "2004-05-12", "2004-13-12"),
          "TO_DATE: cannot read '2004-13-12' with format 'YYYY-MM-DD': month must be between 1 and 12"},
         {"SELECT SPDM00,SL0000,JE0000,SE0000,SL0000 DJIA00,SPDM00 SPMC00 FROM NEW.XSVXSFP0@LNK1",
-         "Field 'BHSJE0' not found"},
+         "查询结果中没有字段“BHSJE0”"},
     };
     for (const auto& [statement, message] : cases) {
         SCOPED_TRACE(message);

@@ -121,14 +121,19 @@ TEST_F(EntryTest, GeometryParametersPlaceTheClientArea)
     EXPECT_FALSE(anyWindowLeft());
 }
 
-// Whatever the geometry, the window is drawn, modal over the host, at least
-// the usable minimum and inside the screen's available area.
-TEST_F(EntryTest, GeometryIsClampedToAUsableWindowOnTheScreen)
+// The host owns its client area: every positive size and position is kept,
+// also a small window or one hanging off the screen. Only sizes of zero or
+// less, sizes no screen arrangement could show and windows wholly off every
+// screen are replaced, and whatever the values the window is drawn and
+// modal over the host.
+TEST_F(EntryTest, GeometryIsKeptAsGivenUnlessNoWindowCouldShowIt)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_GE(screen.width(), 780);
-    ASSERT_GE(screen.height(), 490);
-    const QSize minimum = qelvan::entry::minimumClientSize;
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    ASSERT_GE(screen.width(), 800);
+    ASSERT_GE(screen.height(), 600);
+    const QSize designed(780, 490);
+    const QPoint corner = screen.topLeft();
     struct Case {
         const char* height;
         const char* width;
@@ -137,15 +142,18 @@ TEST_F(EntryTest, GeometryIsClampedToAUsableWindowOnTheScreen)
         QRect expected;
     };
     const Case cases[] = {
-        {"300", "400", "7", "9", QRect(screen.left() + 9, screen.top() + 7, 400, 300)},
-        {"40", "100", "7", "9", QRect(screen.left() + 9, screen.top() + 7, minimum.width(), minimum.height())},
-        {"0", "0", "0", "0", QRect(screen.topLeft(), minimum)},
-        {"-0", "-2147483648", "10", "10", QRect(screen.topLeft() + QPoint(10, 10), minimum)},
-        {"-40", "-100", "-7", "-9", QRect(screen.topLeft(), minimum)},
+        {"300", "400", "7", "9", QRect(corner + QPoint(9, 7), QSize(400, 300))},
+        {"40", "100", "7", "9", QRect(corner + QPoint(9, 7), QSize(100, 40))},
+        {"490", "780", "100", "100", QRect(corner + QPoint(100, 100), designed)},   // past the screen's edge
+        {"120", "200", "-60", "-150", QRect(corner + QPoint(-150, -60), QSize(200, 120))},
+        {"0", "0", "0", "0", QRect(corner, designed)},
+        {"-0", "-2147483648", "10", "10", QRect(corner + QPoint(10, 10), designed)},
+        {"300", "-100", "7", "9", QRect(corner + QPoint(9, 7), QSize(designed.width(), 300))},
         {"2147483647", "2147483647", "-2147483648", "-2147483648", screen},
         {"40000", "40000", "0", "0", screen},
         {"490", "780", "2147483647", "2147483647",
          QRect(screen.right() + 1 - 780, screen.bottom() + 1 - 490, 780, 490)},
+        {"40", "100", "-5000", "7", QRect(screen.left() + 7, screen.top(), 100, 40)},
     };
     QWidget host;
     host.show();
@@ -452,31 +460,41 @@ TEST(EntryParameters, GeometryTextsAreDecimalIntegers)
     }
 }
 
-TEST(EntryParameters, WindowsAreFittedToTheScreenArea)
+TEST(EntryParameters, WindowsArePlacedAsGivenOnAnyScreen)
 {
-    using qelvan::entry::fitWindow;
-    const QSize minimum(200, 120);
-    const QRect second(1920, 30, 1280, 994);   // a second screen below a panel
+    using qelvan::entry::placeWindow;
+    const QSize designed(780, 490);
+    const QRect first(0, 0, 1920, 1050);       // a panel along its bottom
+    const QRect second(1920, 30, 1280, 994);   // a second screen, right of it, below a panel
+    const QList<QRect> two{first, second};
     struct Case {
         const char* name;
         qelvan::entry::RequestedGeometry requested;   // left, top, width, height
-        QRect available;
-        QRect fitted;
+        QList<QRect> screens;
+        QRect placed;
     };
     const Case cases[] = {
-        {"inside", {2000, 100, 780, 490}, second, QRect(2000, 100, 780, 490)},
-        {"hanging off the right", {3000, 100, 780, 490}, second, QRect(3200 - 780, 100, 780, 490)},
-        {"above the panel", {2000, 0, 780, 490}, second, QRect(2000, 30, 780, 490)},
-        {"taller than the area", {2000, 100, 780, 5000}, second, QRect(2000, 30, 780, 994)},
-        {"extremes", {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, second, QRect(1920, 1024 - 120, 1280, 120)},
-        {"area smaller than the minimum", {0, 0, 50, 50}, QRect(0, 0, 150, 100), QRect(0, 0, 150, 100)},
-        {"no screen", {-5, -7, 0, 0}, QRect(), QRect(-5, -7, 200, 120)},
-        {"no screen, extremes", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, QRect(),
+        {"inside", {2000, 100, 780, 490}, two, QRect(2000, 100, 780, 490)},
+        {"small", {9, 7, 100, 40}, two, QRect(9, 7, 100, 40)},
+        {"hanging off the right", {3000, 100, 780, 490}, two, QRect(3000, 100, 780, 490)},
+        {"under the panel", {2000, 0, 780, 490}, two, QRect(2000, 0, 780, 490)},
+        {"across both screens", {1500, 100, 3000, 490}, two, QRect(1500, 100, 3000, 490)},
+        {"taller than a screen", {2000, 100, 780, 1040}, two, QRect(2000, 100, 780, 1040)},
+        {"taller than the desktop", {2000, 100, 780, 5000}, two, QRect(2000, 100, 780, 994)},
+        {"zero and negative sides", {100, 100, 0, -5}, two, QRect(100, 100, 780, 490)},
+        {"designed size larger than the screen", {0, 0, 0, 0}, {QRect(0, 0, 640, 480)}, QRect(0, 0, 640, 480)},
+        {"wholly off to the right", {4000, 100, 780, 490}, two, QRect(3200 - 780, 100, 780, 490)},
+        {"wholly above, off the panel's edge", {2000, -600, 780, 490}, two, QRect(2000, 30, 780, 490)},
+        {"wholly off, wider than the nearest screen", {9000, 9000, 3000, 100}, two, QRect(1920, 1024 - 100, 3000, 100)},
+        {"extremes", {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, two, QRect(0, 1050 - 490, 1920, 490)},
+        {"no screen", {-5, -7, 0, 0}, {}, QRect(-5, -7, 780, 490)},
+        {"no screen, small", {-5, -7, 100, 40}, {}, QRect(-5, -7, 100, 40)},
+        {"no screen, extremes", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {},
          QRect(INT_MAX - 16777215, INT_MAX - 16777215, 16777215, 16777215)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fitWindow(c.requested, minimum, c.available), c.fitted);
+        EXPECT_EQ(placeWindow(c.requested, designed, c.screens), c.placed);
     }
 }
 

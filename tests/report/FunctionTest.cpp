@@ -48,7 +48,7 @@ TEST(ReportFunctions, TotalInCapitalsAndAveragePriceFromTheWindowsTotals)
     };
     const Case cases[] = {
         {"a summary", "2468013.57", " 20100.00", {"人民币（大写）：贰佰肆拾陆万捌仟零壹拾叁元伍角柒分", "￥122.786745"}},
-        {"negative", "-3.20", " 2.00", {"人民币（大写）：负叁元贰角", "-￥1.600000"}},
+        {"negative", "-3.20", " 2.00", {"人民币（大写）：负叁元贰角整", "-￥1.600000"}},
         // Returns beyond sales: the quantity total " 0.00" shows as "- 12.00".
         {"negative quantity", "-24.00", "- 12.00", {"人民币（大写）：负贰拾肆元整", "￥2.000000"}},
         // Sales and returns that cancel: no price rather than a division by zero.
@@ -108,16 +108,33 @@ TEST(ReportFunctions, CallsOverFieldsRowByRow)
               (QStringList{"1 壹仟陆佰捌拾元叁角贰分 840.16", "2  ", "3  ", "4 伍分 "}));
 }
 
-TEST(ReportFunctions, AmountBeyondCapitalsIsReported)
+// Totals beyond 仟亿 are written on; what capital numerals cannot write is
+// marked as a number too wide for its box is, and the report goes on.
+TEST(ReportFunctions, LargeTotalsNeverStopTheReport)
 {
-    clearVariables();
-    setVariable(QStringLiteral("JEHJ"), QStringLiteral("1000000000000.00"));
-    setVariable(QStringLiteral("SLHJ"), QStringLiteral(" 1.00"));
-    MessageLog messages;
-    EXPECT_EQ(prepareTotals(), QStringList{"(not prepared)"});
-    ASSERT_EQ(messages.boxes().size(), 1u);
-    EXPECT_EQ(messages.boxes()[0].text, QStringLiteral("报表对象“capital”的表达式“[capital(JEHJ)]”有错误："
-                                                       "金额超出大写的范围（最大到仟亿）"));
+    struct Case {
+        const char* amount;
+        const char* capital;
+    };
+    const Case cases[] = {
+        {"1000000000000.00", "人民币（大写）：壹万亿元整"},
+        {"999999999999.995", "人民币（大写）：壹万亿元整"},
+        {"-1000000000000.00", "人民币（大写）：负壹万亿元整"},
+        {"-123456789012346.00", "人民币（大写）：负壹佰贰拾叁万肆仟伍佰陆拾柒亿捌仟玖佰零壹万贰仟叁佰肆拾陆元整"},
+        {"10000000000000000.00", "人民币（大写）：###"},
+        {"-1e300", "人民币（大写）：###"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        clearVariables();
+        setVariable(QStringLiteral("JEHJ"), QString::fromUtf8(c.amount));
+        setVariable(QStringLiteral("SLHJ"), QStringLiteral(" 1.00"));
+        MessageLog messages;
+        const QStringList texts = prepareTotals();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.front(), QString::fromUtf8(c.capital));
+        EXPECT_TRUE(messages.boxes().empty());
+    }
 }
 
 } // namespace

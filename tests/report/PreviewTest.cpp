@@ -176,6 +176,86 @@ TEST_F(Preview, EscInTheFindBarHidesTheBarAndKeepsThePreview)
     });
 }
 
+// The find bar's highlights go with the bar: the page looks as it did
+// before the find, and Enter in the bar finds again.
+TEST_F(Preview, HidingTheFindBarTakesTheHighlightsAway)
+{
+    preview([](PreviewWindow& w) {
+        w.show();
+        auto* view = w.findChild<QScrollArea*>()->widget();
+        auto* text = w.findChild<QLineEdit*>(QStringLiteral("findText"));
+        QPushButton* hide = nullptr;
+        for (QPushButton* button : w.findChild<QWidget*>(QStringLiteral("findBar"))->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("隐藏"))
+                hide = button;
+        ASSERT_TRUE(view && text && hide);
+        w.goToPage(w.pageCount() - 1);   // where the totals are found
+        const QImage plain = view->grab().toImage();
+        w.findChild<QAction*>(QStringLiteral("find"))->trigger();
+        text->setText(QStringLiteral("合计"));
+        QTest::keyClick(text, Qt::Key_Return);
+        ASSERT_GT(w.matchCount(), 0);
+        ASSERT_EQ(w.currentPage(), w.pageCount() - 1);
+        const QImage found = view->grab().toImage();
+        EXPECT_NE(found, plain);
+
+        for (int way = 0; way < 2; ++way) {
+            SCOPED_TRACE(way == 0 ? "Esc" : "隐藏");
+            if (way == 0)
+                QTest::keyClick(text, Qt::Key_Escape);
+            else
+                hide->click();
+            EXPECT_EQ(w.matchCount(), 0);
+            EXPECT_FALSE(w.currentMatch());
+            EXPECT_EQ(view->grab().toImage(), plain);
+            w.findChild<QAction*>(QStringLiteral("find"))->trigger();
+            QTest::keyClick(text, Qt::Key_Return);   // the text is still there
+            EXPECT_GT(w.matchCount(), 0);
+            EXPECT_EQ(view->grab().toImage(), found);
+        }
+    });
+}
+
+// 导出PDF on the toolbar asks for a PDF file only, through the same file
+// dialog, and writes it as 保存 writes one.
+TEST_F(Preview, ExportPdfWritesAPdfFileDirectly)
+{
+    TempDir dir;
+    MessageLog messages;
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        {"汇总", "汇总.pdf"},
+        {"汇总.PDF", "汇总.PDF"},
+        {"汇总.qrp", "汇总.qrp.pdf"},   // the command writes PDF, whatever the name says
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        preview([&](PreviewWindow& w) {
+            app::FileDialogRequest asked;
+            app::setFileDialogHook([&](const app::FileDialogRequest& r) {
+                asked = r;
+                return dir.file(QString::fromUtf8(c.chosen));
+            });
+            w.findChild<QAction*>(QStringLiteral("exportPdf"))->trigger();
+            EXPECT_EQ(asked.mode, app::FileDialogMode::Save);
+            EXPECT_EQ(asked.caption, QStringLiteral("导出PDF"));
+            EXPECT_EQ(asked.filter, QStringLiteral("PDF 文件 (*.pdf)"));
+        });
+        QFile written(dir.file(QString::fromUtf8(c.written)));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.read(5) == "%PDF-");
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+
+    preview([&](PreviewWindow& w) {
+        app::setFileDialogHook([](const app::FileDialogRequest&) { return QString(); });
+        EXPECT_FALSE(w.exportPdfFile());
+    });
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
 TEST_F(Preview, SavedReportLoadsBackWithTheSamePages)
 {
     TempDir dir;
@@ -312,7 +392,7 @@ TEST_F(Preview, HelpListsKeysAndButtons)
     preview([](PreviewWindow& w) { w.findChild<QAction*>(QStringLiteral("help"))->trigger(); });
     ASSERT_EQ(messages.boxes().size(), 1u);
     const QString text = messages.boxes()[0].text;
-    for (const char* word : {"PageDown", "整页", "页宽", "打开", "保存", "打印", "查找", "F3", "关闭"})
+    for (const char* word : {"PageDown", "整页", "页宽", "打开", "保存", "导出PDF", "打印", "查找", "F3", "关闭"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
 }
 

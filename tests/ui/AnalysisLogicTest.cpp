@@ -96,6 +96,49 @@ TEST(CompareProducts, EmptyPeriods)
     EXPECT_EQ(rowsOf(compareProducts({}, {{"P1", "甲", 3, 30}})), QStringList{"P1|甲|0|0|3|30|-3|-30|-100|-100"});
 }
 
+// 青溪县营销部, 2024-02, 凌云(硬红): 14,162.42 - 5,112.10 showed +9,050.31,
+// the change of the unrounded sums. Changes come from the amounts as shown,
+// so every row and the footers (sums of the columns) add up as the reader
+// adds them.
+TEST(CompareProducts, ChangesAreTakenFromTheAmountsAsShown)
+{
+    struct Case {
+        const char* code;
+        double amount;
+        double lastAmount;
+        const char* expected;   // JE0000|SNJE00|JEZJ00|JEZF00
+    };
+    const Case cases[] = {
+        {"P1", 14162.4151, 5112.1049, "14162.42|5112.10|9050.32|177.04"},
+        {"P2", 2.675, 1.004, "2.68|1.00|1.68|168.00"},      // half away from zero, as displayed
+        {"P3", -0.005, 0.004, "-0.01|0.00|-0.01|NULL"},      // shown as nothing last year: no percent
+        {"P4", 1000000.125, 999999.994, "1000000.13|999999.99|0.14|0.00"},
+    };
+    std::vector<ProductTotals> current;
+    std::vector<ProductTotals> lastYear;
+    for (const Case& c : cases) {
+        current.push_back({c.code, "甲", 1, c.amount});
+        lastYear.push_back({c.code, "甲", 1, c.lastAmount});
+    }
+    const ResultSet result = compareProducts(current, lastYear);
+    ASSERT_EQ(result.rows.size(), std::size(cases));
+    double amounts = 0, lastAmounts = 0, changes = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].code);
+        const auto& row = result.rows[i];
+        QStringList cells;
+        for (size_t column : {3, 5, 7, 9}) {
+            const double* number = std::get_if<double>(&row[column]);
+            cells << (number ? QString::number(*number, 'f', 2) : QStringLiteral("NULL"));
+        }
+        EXPECT_EQ(cells.join(QLatin1Char('|')), QString::fromUtf8(cases[i].expected));
+        amounts += std::get<double>(row[3]);
+        lastAmounts += std::get<double>(row[5]);
+        changes += std::get<double>(row[7]);
+    }
+    EXPECT_EQ(QString::number(changes, 'f', 2), QString::number(amounts - lastAmounts, 'f', 2));
+}
+
 // Lines rounded to the cent, and a 尾差 line only where their cents miss the
 // row shown to the cent, and only by what rounding can explain.
 TEST(RoundingLine, TakesUpWhatTheCentsOfTheLinesMiss)

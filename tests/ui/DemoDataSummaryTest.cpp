@@ -280,7 +280,7 @@ TEST_F(DemoDataSummaryTest, SalesLinesAddUpToTheirSummaryRowToTheCent)
 
 // Both periods of the comparison are the raw lines' sums, last year's over
 // the same days a year earlier; products of either period are listed.
-TEST_F(DemoDataSummaryTest, ComparisonIsBothPeriodsOfTheRawLines)
+TEST_F(DemoDataSummaryTest, ComparisonIsBothPeriodsOfTheRawLinesAsShown)
 {
     dll_params[0] = QString::fromUtf8(demo::kDefaultCompanyCode.data(), qsizetype(demo::kDefaultCompanyCode.size()));
     open();
@@ -306,11 +306,15 @@ TEST_F(DemoDataSummaryTest, ComparisonIsBothPeriodsOfTheRawLines)
                 auto number = [&](const char* field) { return rows.number(r, rows.fieldIndex(QLatin1String(field))); };
                 const ProductSum thisYear = now.count(product) ? now.at(product) : ProductSum();
                 const ProductSum lastYear = before.count(product) ? before.at(product) : ProductSum();
+                // Amounts as the window shows them, to the cent, and the change theirs.
+                auto cents = [](double amount) { return std::fabs(amount * 100 - std::round(amount * 100)) < 1e-6; };
                 EXPECT_NEAR(number("SL0000"), thisYear.quantity, 1e-6);
-                EXPECT_NEAR(number("JE0000"), thisYear.amount, 1e-6);
+                EXPECT_NEAR(number("JE0000"), thisYear.amount, 0.005 + 1e-9);
+                EXPECT_TRUE(cents(number("JE0000")));
                 EXPECT_NEAR(number("SNSL00"), lastYear.quantity, 1e-6);
-                EXPECT_NEAR(number("SNJE00"), lastYear.amount, 1e-6);
-                EXPECT_NEAR(number("JEZJ00"), thisYear.amount - lastYear.amount, 1e-6);
+                EXPECT_NEAR(number("SNJE00"), lastYear.amount, 0.005 + 1e-9);
+                EXPECT_TRUE(cents(number("SNJE00")));
+                EXPECT_NEAR(number("JEZJ00"), number("JE0000") - number("SNJE00"), 1e-6);
                 ++compared;
             }
         });

@@ -9,6 +9,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QSet>
+#include <QToolButton>
+
+#include <cstdlib>
 
 #include <functional>
 
@@ -68,6 +72,45 @@ TEST_F(WindowTest, DeclaredComponentsCarryTheirNamesAndCaptions)
     w.cob_gsmc->ensurePolished();
     EXPECT_EQ(next.cob_gsmc->palette().cacheKey(), w.cob_gsmc->palette().cacheKey());
     EXPECT_FALSE(w.cob_gsmc->isEditable());
+}
+
+// At QT_SCALE_FACTOR=2 the buttons asked for 32 pixels and got the 16-pixel
+// picture, blown up and blurred. Now the picture is drawn for the pixels it
+// is shown at, in the same two looks (normal, and grey when disabled).
+TEST_F(WindowTest, ButtonPicturesAreDrawnForTheScreensPixels)
+{
+    TFm_Main& w = open();
+    for (QToolButton* button : {w.SP_print, w.Sb_Exit}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QIcon icon = button->icon();
+        for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+            SCOPED_TRACE(ratio);
+            const int side = int(16 * ratio);
+            const QImage active = icon.pixmap(QSize(16, 16), ratio, QIcon::Active).toImage();
+            const QImage disabled = icon.pixmap(QSize(16, 16), ratio, QIcon::Disabled).toImage();
+            ASSERT_EQ(active.size(), QSize(side, side));
+            ASSERT_EQ(disabled.size(), QSize(side, side));
+            EXPECT_EQ(active.devicePixelRatio(), ratio);
+            // Drawn, not scaled: only the picture's own few colours, no blends of them.
+            QSet<QRgb> colours;
+            int drawn = 0;
+            bool grey = true;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const QRgb p = active.pixel(x, y);
+                    if (qAlpha(p) == 0)
+                        continue;
+                    EXPECT_EQ(qAlpha(p), 255);
+                    colours.insert(p);
+                    ++drawn;
+                    const QRgb d = disabled.pixel(x, y);
+                    grey = grey && (qAlpha(d) == 0 || std::abs(qRed(d) - qGreen(d)) + std::abs(qGreen(d) - qBlue(d)) < 60);
+                }
+            EXPECT_LE(colours.size(), 8);
+            EXPECT_GT(drawn, side * side / 3);
+            EXPECT_TRUE(grey);
+        }
+    }
 }
 
 // What a screen reader reads: each control's Chinese caption, the window's
@@ -159,7 +202,7 @@ TEST_F(WindowTest, SummaryWithoutNetAmountShowsTheErrorAndNoRows)
     w.SB_locate->click();
 
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Field 'BHSJE0' not found."));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("查询结果中没有字段“BHSJE0”."));
     EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Error);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("ui_test"));
     EXPECT_EQ(gridRows(), 0);
