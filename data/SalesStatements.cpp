@@ -48,6 +48,22 @@ void checkLink(const QString& link)
                                 .toStdString());
 }
 
+// The date of a sales line: the business date in the stored-amount view,
+// the outbound date in the unit-price view.
+QLatin1String dateColumnOf(bool storedAmounts)
+{
+    return storedAmounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+}
+
+// The company, clerk and day conditions both shapes of the summary share.
+QString salesConditions(const QString& companyCode, QLatin1String dateColumn, const QDate& start, const QDate& end)
+{
+    return QLatin1String(" A.GSDW00='") + escapeQuotes(companyCode) + QLatin1String("' AND A.YWRY00='1000'") +
+           QLatin1String(" AND TRUNC(A.") + dateColumn + QLatin1String(")>=TO_DATE('") + isoDate(start) +
+           QLatin1String("','YYYY-MM-DD')") + QLatin1String(" AND TRUNC(A.") + dateColumn +
+           QLatin1String(")<=TO_DATE('") + isoDate(end) + QLatin1String("','YYYY-MM-DD')");
+}
+
 } // namespace
 
 QString headOfficeProbeStatement(const QString& companyCode)
@@ -97,14 +113,42 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
                                 "SUM(SL0000*DJIA00*0.17) SE0000, SUM(SL0000*DJIA00*1.17)/NULLIF(SUM(SL0000),0) "
                                 "DJIA00,SUM(SL0000*DJIA00*1.17)-SUM(SL0000*DJIA00*0.17) BHSJE0,B.SPMC00 "
                                 "FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = amounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+    const QLatin1String dateColumn = dateColumnOf(amounts);
 
     return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
-           QLatin1String(" AND A.GSDW00='") + escapeQuotes(companyCode) + QLatin1String("' AND A.YWRY00='1000'") +
-           QLatin1String(" AND TRUNC(A.") + dateColumn + QLatin1String(")>=TO_DATE('") + isoDate(start) +
-           QLatin1String("','YYYY-MM-DD')") + QLatin1String(" AND TRUNC(A.") + dateColumn +
-           QLatin1String(")<=TO_DATE('") + isoDate(end) + QLatin1String("','YYYY-MM-DD')") +
+           QLatin1String(" AND") + salesConditions(companyCode, dateColumn, start, end) +
            QLatin1String(" GROUP BY A.SPDM00,B.SPMC00");
+}
+
+QString productTotalsStatement(const QString& companyCode, const QString& link, const QDate& start,
+                               const QDate& end)
+{
+    checkLink(link);
+    const bool amounts = storesAmounts(companyCode);
+    const QLatin1String head =
+        amounts ? QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000 "
+                                "FROM  NEW.XSVXSFP0@")
+                : QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(SL0000*DJIA00*1.17) JE0000,"
+                                "SUM(SL0000*DJIA00*0.17) SE0000 FROM  NEW.XSVGJFP0@");
+    const QLatin1String dateColumn = dateColumnOf(amounts);
+    return head + link + QLatin1String(" A WHERE") + salesConditions(companyCode, dateColumn, start, end) +
+           QLatin1String(" GROUP BY A.SPDM00");
+}
+
+QString summaryOfProductTotals(const QString& productTotals)
+{
+    return QLatin1String("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
+                         "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,B.SPMC00 "
+                         "FROM (") +
+           productTotals + QLatin1String(") A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+}
+
+QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
+                         SqlDialect dialect)
+{
+    if (dialect == SqlDialect::Oracle)
+        return summaryStatement(companyCode, link, start, end);
+    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end));
 }
 
 QString salesLinesStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
@@ -120,16 +164,13 @@ QString salesLinesStatement(const QString& companyCode, const QString& link, con
                 : QLatin1String("SELECT A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,"
                                 "A.SL0000*A.DJIA00*1.17 JE0000,A.SL0000*A.DJIA00*0.17 SE0000,"
                                 "A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 BHSJE0 FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = amounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
+    const QLatin1String dateColumn = dateColumnOf(amounts);
 
     // The name join stays: the summary leaves out products without a name
     // row, and a product listed twice there counts its lines twice.
     return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
            QLatin1String(" AND A.SPDM00='") + escapeQuotes(productCode) + QLatin1String("'") +
-           QLatin1String(" AND A.GSDW00='") + escapeQuotes(companyCode) + QLatin1String("' AND A.YWRY00='1000'") +
-           QLatin1String(" AND TRUNC(A.") + dateColumn + QLatin1String(")>=TO_DATE('") + isoDate(start) +
-           QLatin1String("','YYYY-MM-DD')") + QLatin1String(" AND TRUNC(A.") + dateColumn +
-           QLatin1String(")<=TO_DATE('") + isoDate(end) + QLatin1String("','YYYY-MM-DD')") +
+           QLatin1String(" AND") + salesConditions(companyCode, dateColumn, start, end) +
            QLatin1String(" ORDER BY A.") + dateColumn;
 }
 

@@ -3,6 +3,8 @@
 // placed between single quotes with every quote doubled; link names are
 // checked before they become part of a statement.
 
+#include <qelvan/session.h>
+
 #include <QAnyStringView>
 #include <QDate>
 #include <QString>
@@ -41,6 +43,30 @@ bool storesAmounts(QAnyStringView companyCode);
 /// both days included; dates are written yyyy-MM-dd whatever the locale.
 /// Throws LinkNameError when `link` is not a plain identifier.
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end);
+
+/// The same rows as summaryStatement(), in the shape that reads best on a
+/// database of `dialect`: the window's own text for Oracle, and
+/// summaryOfProductTotals(productTotalsStatement(...)) elsewhere, so that
+/// PostgreSQL groups the lines on the company's server and only a row per
+/// product crosses the link. Throws LinkNameError as summaryStatement() does.
+QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
+                         SqlDialect dialect);
+
+/// One company's sales grouped by product where its lines are, on the
+/// company's own server: SPDM00, SL0000, JE0000 and SE0000 per product code
+/// (JE0000 and SE0000 derived at 17 % for the unit-price view), under the
+/// summary's company, clerk and day conditions, without the name join.
+/// Several of these joined by UNION ALL make the totals of several
+/// companies. Throws LinkNameError when `link` is not a plain identifier.
+QString productTotalsStatement(const QString& companyCode, const QString& link, const QDate& start,
+                               const QDate& end);
+
+/// The summary's seven columns over `productTotals`, a statement with the
+/// columns of productTotalsStatement() (one, or several joined by UNION ALL):
+/// joined to GSTJYGL1 and grouped again by code and name. The outer sums keep
+/// the join's multiplicity, so a product listed twice, under two names or
+/// not at all gives what the window's statement gives, to the cent.
+QString summaryOfProductTotals(const QString& productTotals);
 
 /// The sales lines one row of that summary adds up: the same company, clerk,
 /// days and name join, for one product, in date order. Columns: the date

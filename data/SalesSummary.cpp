@@ -121,7 +121,7 @@ Summary SummaryService::summarise(db::Query& rows, const std::vector<Company>& c
 {
     const Company& company = onlyCompany(companies);
     // Built first: a bad link is refused while the rows on screen stay.
-    const QString statement = summaryStatement(company.code, company.link, start, end);
+    const QString statement = summaryStatement(company.code, company.link, start, end, rows.dialect());
     OpenQuery(rows, statement);
     Summary summary{companies, name, start, end, &rows, {}};
     try {

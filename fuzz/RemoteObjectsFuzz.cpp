@@ -4,9 +4,12 @@
 // once; a text without links must stay as it was. Rewritten statements then
 // run on a connection that holds a link catalog, so attaching a statement's
 // links and detaching them after it meets every set of names the fuzzer finds.
+// The PostgreSQL rewrite of the same text adds nothing to a text without
+// links but orafce's schema before calls of TRUNC and TO_DATE.
 
 #include "db/LinkAttachments.h"
 #include "db/OracleDialect.h"
+#include "db/PostgresDialect.h"
 #include "db/RemoteObjects.h"
 #include "db/SqliteHandle.h"
 
@@ -17,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +38,25 @@ bool plainUpper(const std::string& link)
     return std::all_of(link.begin(), link.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
     });
+}
+
+// `text` without each "oracle." that stands before TRUNC or TO_DATE.
+std::string withoutOrafceSchema(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 7, "oracle.") == 0) {
+            std::string next = text.substr(i + 7, 7);
+            for (char& c : next)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (next.rfind("TRUNC", 0) == 0 || next.rfind("TO_DATE", 0) == 0) {
+                i += 7;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
 }
 
 void exec(sqlite3* db, const char* sql)
@@ -149,6 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (r.links.empty() && r.statement != statement)
         std::abort();
+    try {
+        const PostgresRewrite postgres = rewriteForPostgres(statement);
+        if (r.links.empty()
+            && (postgres.statement.size() < statement.size()
+                || withoutOrafceSchema(postgres.statement) != withoutOrafceSchema(statement)))
+            std::abort();
+    } catch (const DatabaseError&) {
+    }
     if (!r.links.empty())
         run(r);
     return 0;

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace qelvan::ui {
 
 namespace {
@@ -16,6 +18,21 @@ namespace {
 // How often the box's events are handled while it shows: often enough that
 // it answers at once, rarely enough to cost the statement nothing to speak of.
 constexpr qint64 kPumpMs = 30;
+
+// Esc, 取消 and closing the box ask to cancel; the box stays until the
+// statement has ended, so that nothing else can be clicked while a server
+// is still stopping it.
+class ProgressBox final : public QDialog {
+public:
+    ProgressBox(QWidget* owner, std::function<void()> cancel)
+        : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_cancel(std::move(cancel))
+    {
+    }
+    void reject() override { m_cancel(); }
+
+private:
+    std::function<void()> m_cancel;
+};
 
 } // namespace
 
@@ -45,9 +62,11 @@ void QueryProgress::started()
 
 bool QueryProgress::proceed()
 {
-    if (m_cancelled || !m_running)
+    if (!m_running)
         return !m_cancelled;
     const qint64 now = m_clock.elapsed();
+    if (m_cancelled && !m_shown)
+        return false;
     if (!m_shown) {
         if (now < m_delayMs)
             return true;
@@ -74,35 +93,35 @@ void QueryProgress::finished() noexcept
 void QueryProgress::showBox()
 {
     if (!m_box) {
-        auto* box = new QDialog(&m_window, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        auto* box = new ProgressBox(&m_window, [this] { cancel(); });
         box->setObjectName(QStringLiteral("QueryProgressBox"));
         box->setWindowTitle(QStringLiteral("系统提示"));
         box->setAccessibleName(QStringLiteral("正在查询"));
         box->setWindowModality(Qt::ApplicationModal);
         box->setFont(m_window.font());
-        auto* text = new QLabel(QStringLiteral("正在查询，请稍候……"), box);
+        m_text = new QLabel(box);
         m_time = new QLabel(box);
         auto* busy = new QProgressBar(box);
         busy->setRange(0, 0);   // no end is known: it only shows that work goes on
         busy->setTextVisible(false);
-        auto* cancel = new QPushButton(QStringLiteral("取消"), box);
-        cancel->setObjectName(QStringLiteral("cancelButton"));
-        cancel->setAccessibleName(QStringLiteral("取消查询"));
-        cancel->setAutoDefault(false);
+        m_cancelButton = new QPushButton(QStringLiteral("取消"), box);
+        m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+        m_cancelButton->setAccessibleName(QStringLiteral("取消查询"));
+        m_cancelButton->setAutoDefault(false);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
-        buttons->addWidget(cancel);
+        buttons->addWidget(m_cancelButton);
         auto* layout = new QVBoxLayout(box);
-        layout->addWidget(text);
+        layout->addWidget(m_text);
         layout->addWidget(m_time);
         layout->addWidget(busy);
         layout->addLayout(buttons);
         box->setMinimumWidth(260);
-        // Esc, the button and closing the box all reject it.
-        QObject::connect(cancel, &QPushButton::clicked, box, &QDialog::reject);
-        QObject::connect(box, &QDialog::rejected, box, [this] { m_cancelled = true; });
+        QObject::connect(m_cancelButton, &QPushButton::clicked, box, &QDialog::reject);
         m_box = box;
     }
+    m_text->setText(QStringLiteral("正在查询，请稍候……"));
+    m_cancelButton->setEnabled(true);
     showTime(m_clock.elapsed());
     m_shown = true;
     // The query's busy cursor would sit over the 取消 button as well.
@@ -112,6 +131,16 @@ void QueryProgress::showBox()
     }
     m_box->show();
     m_box->activateWindow();
+}
+
+void QueryProgress::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    // A server may take a moment to stop; until it has, the box says so.
+    m_text->setText(QStringLiteral("正在取消查询……"));
+    m_cancelButton->setEnabled(false);
 }
 
 void QueryProgress::hideBox() noexcept

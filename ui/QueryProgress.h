@@ -1,7 +1,8 @@
 #pragma once
-// The progress box of a long query: the window's statements run on the
-// window's own thread, and this box keeps the window answering and lets the
-// user stop them, from the statement's progress callback.
+// The progress box of a long query: the window's thread waits for its
+// statements (run there, or on a thread of the database's own while a server
+// works), and this box keeps the window answering and lets the user stop
+// them, from the statement's progress callback.
 
 #include "db/Query.h"
 
@@ -12,6 +13,7 @@
 
 class QDialog;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace qelvan::ui {
@@ -23,12 +25,13 @@ namespace qelvan::ui {
 /// window, "正在查询，请稍候……" with the time so far and a 取消 button (Esc
 /// and closing the box cancel as well), and handles the application's
 /// events every few tens of milliseconds from the statement's progress
-/// callback, on the same thread, so the box answers and paints. Being modal,
-/// it leaves nothing else of the window or the host to click while the
-/// statement runs. Cancelling stops the statement (the query fails with
-/// "查询已取消"); the box closes when the statement ends, however it ends.
-/// The box goes as well when something else hides it (the host closing its
-/// window), and the statement is then stopped.
+/// callback, on the window's thread, so the box answers and paints. Being
+/// modal, it leaves nothing else of the window or the host to click while
+/// the statement runs. Cancelling stops the statement (the query fails with
+/// "查询已取消"); until the database has stopped it the box stays, saying
+/// "正在取消查询……". The box closes when the statement ends, however it
+/// ends. It goes as well when something else hides it (the host closing
+/// its window), and the statement is then stopped.
 class QueryProgress final : public db::StatementWatch {
 public:
     explicit QueryProgress(QWidget& window, std::chrono::milliseconds delay = std::chrono::milliseconds(500));
@@ -46,6 +49,7 @@ public:
 private:
     void showBox();
     void hideBox() noexcept;
+    void cancel();
     void showTime(qint64 elapsedMs);
 
     QWidget& m_window;
@@ -57,7 +61,9 @@ private:
     bool m_shown = false;
     bool m_cursorSet = false;
     QPointer<QDialog> m_box;
+    QPointer<QLabel> m_text;
     QPointer<QLabel> m_time;
+    QPointer<QPushButton> m_cancelButton;
 };
 
 } // namespace qelvan::ui

@@ -118,6 +118,9 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     // Every statement run while the window is open, its commands' included.
     m_progress = std::make_unique<qelvan::ui::QueryProgress>(*this);
     qelvan::db::setDefaultWatch(m_progress.get());
+    // A cancelled statement is the user's own choice: said in the status bar, not in an error box.
+    qelvan::app::setCancelNotice([this](const QString& message) { StatusBar1->showMessage(message); });
+    connect(m_dm.qry_xstgjfp1, &qelvan::db::Query::opened, StatusBar1, &QStatusBar::clearMessage);
 
     using qelvan::app::guarded;
     printAction = qelvan::ui::addWindowCommand(*this, *this, SP_print->text(), qelvan::ui::printKey(),
@@ -132,6 +135,7 @@ TFm_Main::~TFm_Main()
 {
     if (qelvan::db::defaultWatch() == m_progress.get())
         qelvan::db::setDefaultWatch(nullptr);
+    qelvan::app::setCancelNotice({});
     frReportYKDJ.removeDataLink(frDBDataSet1);
 }
 

@@ -1,7 +1,9 @@
 // Times the window's summary statements through the embedded database layer
 // against the same summaries written by hand for SQLite, on the large demo
-// data, and against a full scan of the sales table.
+// data, and against a full scan of the sales table; and the shape the window
+// sends the embedded engine against the window's own text.
 
+#include "Paired.h"
 #include "SummaryTotals.h"
 
 #include "DemoCatalog.h"
@@ -56,18 +58,20 @@ SummaryTotals runNative(sqlite3_stmt* statement)
     return totals;
 }
 
-// The summary as one would write it for SQLite: the raw date text compared
-// with the range's bounds, served by the plain (company, clerk, date) index.
+// The summary as one would write it for SQLite, in the shape the window
+// sends the embedded engine (the lines grouped by product, then joined to
+// their names and grouped again): the raw date text compared with the
+// range's bounds, served by the plain (company, clerk, date) index.
 std::string handWritten(bool amounts, const std::string& schema)
 {
     const std::string table = schema + (amounts ? ".XSVXSFP0" : ".XSVGJFP0");
     const std::string date = amounts ? "A.YWRQ00" : "A.CKRQ00";
     const std::string amount = amounts ? "A.JE0000" : "A.SL0000*A.DJIA00*1.17";
     const std::string tax = amounts ? "A.SE0000" : "A.SL0000*A.DJIA00*0.17";
-    return "SELECT A.SPDM00, SUM(A.SL0000), SUM(" + amount + "), SUM(" + tax + "), SUM(" + amount
-        + ")/NULLIF(SUM(A.SL0000),0), SUM(" + amount + ")-SUM(" + tax + "), B.SPMC00 FROM " + table
-        + " A JOIN GSTJYGL1 B ON B.SPDM00=A.SPDM00 WHERE A.GSDW00=?1 AND A.YWRY00='1000' AND " + date
-        + ">=?2 AND " + date + "<?3 GROUP BY A.SPDM00, B.SPMC00";
+    return "SELECT T.SPDM00, SUM(T.SL), SUM(T.JE), SUM(T.SE), SUM(T.JE)/NULLIF(SUM(T.SL),0), SUM(T.JE)-SUM(T.SE), "
+           "B.SPMC00 FROM (SELECT A.SPDM00, SUM(A.SL0000) SL, SUM(" + amount + ") JE, SUM(" + tax + ") SE FROM "
+        + table + " A WHERE A.GSDW00=?1 AND A.YWRY00='1000' AND " + date + ">=?2 AND " + date
+        + "<?3 GROUP BY A.SPDM00) T JOIN GSTJYGL1 B ON B.SPDM00=T.SPDM00 GROUP BY T.SPDM00, B.SPMC00";
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
@@ -179,7 +183,8 @@ int main(int argc, char** argv)
                 const std::string last = iso(range.end);
                 const std::string statement =
                     qelvan::sales::summaryStatement(QUtf8StringView(company.code).toString(),
-                                                    QUtf8StringView(company.link).toString(), range.start, range.end)
+                                                    QUtf8StringView(company.link).toString(), range.start, range.end,
+                                                    qelvan::dialectOf(*layer))
                         .toStdString();
                 const qelvan::db::StatementHandle nativeHandle =
                     qelvan::db::prepare(native, handWritten(amounts, std::string(company.link)));
@@ -222,7 +227,7 @@ int main(int argc, char** argv)
             const std::string remote = std::string("NEW.") + (amounts ? "XSVXSFP0@" : "XSVGJFP0@")
                 + std::string(company.link);
             const std::string local = std::string(company.link) + (amounts ? ".XSVXSFP0" : ".XSVGJFP0");
-            const std::string fullScan = replaceAll(monthStatement, remote + " A,", local + " A NOT INDEXED,");
+            const std::string fullScan = replaceAll(monthStatement, remote + " A ", local + " A NOT INDEXED ");
             const qelvan::db::StatementHandle scan = qelvan::db::prepare(native, fullScan);
             std::vector<double> scanTimes;
             for (int run = 0; run < std::max(3, runs / 3); ++run)
@@ -246,6 +251,35 @@ int main(int argc, char** argv)
             }
             printPlan(native, handWritten(amounts, std::string(company.link)), "hand-written");
         }
+        // The shape the window sends the embedded engine: the lines grouped by
+        // product alone, then joined to the names and grouped again, against
+        // the window's own text (lines joined to their names, then grouped),
+        // both through the layer, in pairs. The same rows, as the tests check.
+        std::printf("\nshape: grouped before the name join vs the window's text, through the layer, %d pairs "
+                    "alternating (ms)\n",
+                    runs);
+        for (const Company& company : companies) {
+            for (const Range& range : ranges) {
+                const QString code = QUtf8StringView(company.code).toString();
+                const QString link = QUtf8StringView(company.link).toString();
+                const std::string window =
+                    qelvan::sales::summaryStatement(code, link, range.start, range.end).toStdString();
+                const std::string grouped =
+                    qelvan::sales::summaryOfProductTotals(
+                        qelvan::sales::productTotalsStatement(code, link, range.start, range.end))
+                        .toStdString();
+                if (!totalsOf(layer->execute(grouped)).sameAs(totalsOf(layer->execute(window)))) {
+                    std::printf("!! the shapes differ\n");
+                    allMet = false;
+                }
+                const PairedTimes times = runPaired(
+                    runs, [&] { return secondsOf([&] { totalsOf(layer->execute(grouped)); }); },
+                    [&] { return secondsOf([&] { totalsOf(layer->execute(window)); }); });
+                const std::string what = std::string(company.statement) + " " + range.name;
+                printPaired(what.c_str(), "grouped first", "window's text", times);
+            }
+        }
+
         std::printf("\n%s\n", allMet ? "all targets met" : "SOME TARGETS MISSED");
         return allMet ? 0 : 1;
     } catch (const std::exception& error) {

@@ -158,7 +158,7 @@ int main(int argc, char** argv)
             for (const Range& range : ranges) {
                 db::Query query;
                 query.setDatabaseName(QStringLiteral("VUQ"));
-                query.sql().append(sales::summaryStatement(summary.code, summary.link, range.start, end));
+                query.sql().append(sales::summaryStatement(summary.code, summary.link, range.start, end, query.dialect()));
                 const auto open = [&](db::StatementWatch* watch) {
                     query.close();
                     db::setDefaultWatch(watch);

@@ -62,7 +62,9 @@ struct BareView {
 
 std::string statementFor(const SalesFolder& f, const QDate& start, const QDate& end)
 {
-    return sales::summaryStatement(f.companyCode, QStringLiteral("LNK1"), start, end).toStdString();
+    // As the window sends it to the embedded engine.
+    return sales::summaryStatement(f.companyCode, QStringLiteral("LNK1"), start, end, SqlDialect::Embedded)
+        .toStdString();
 }
 
 void compare(WindowRig& rig, const SalesFolder& folder, const QDate& start, const QDate& end, int pairs,

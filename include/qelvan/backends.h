@@ -22,8 +22,16 @@ QELVAN_EXPORT std::unique_ptr<Database> openEmbeddedDatabase(const std::string& 
 
 /// Wraps an already open Qt SQL connection (QSqlDatabase::database(connectionName)),
 /// e.g. the ODBC driver to an Oracle server. Statements are passed through
-/// unchanged. The connection stays the caller's: it is never closed here.
-/// Throws DatabaseError when no open connection has that name.
+/// unchanged to any server but PostgreSQL. On PostgreSQL (QPSQL, or QODBC
+/// with psqlODBC) remote objects SCHEMA.OBJECT@LINK read the foreign schema
+/// "schema@link" and TRUNC and TO_DATE are called by orafce's schema
+/// (oracle.TRUNC); nothing is sent but the statement (docs/postgresql.md).
+/// A statement with a progress callback (Cancellable) runs on a thread of
+/// its own while the calling thread waits, on PostgreSQL and ODBC, so that
+/// the server can be asked to stop it (docs/embedding.md). The connection
+/// stays the caller's: it is never closed here, but one found closed or
+/// broken (its server restarted) is opened again once with its own
+/// parameters. Throws DatabaseError when no open connection has that name.
 QELVAN_EXPORT std::unique_ptr<Database> wrapQtSqlConnection(const std::string& connectionName);
 
 } // namespace qelvan

@@ -125,6 +125,31 @@ public:
     virtual void streamWithProgress(std::string_view statement, ResultSink& sink, const ProgressCallback& progress);
 };
 
+/// The SQL a database reads. Oracle: the statements exactly as the window
+/// writes them (a host's own Database, Oracle through ODBC). PostgreSQL and
+/// Embedded: the bundled backends on PostgreSQL (Qt SQL) and on SQLite, which
+/// take the same Oracle dialect but run some statements better in another
+/// shape that gives the same rows (see docs/postgresql.md).
+enum class SqlDialect { Oracle, PostgreSQL, Embedded };
+
+/// A third, optional interface of a Database, found like Cancellable with
+/// dynamic_cast: the dialect it reads, so that the plug-in can send a
+/// statement in the shape that server runs best (on PostgreSQL a summary that
+/// the company's server groups before the rows cross the link). Without it,
+/// every statement goes as the window writes it.
+class QELVAN_EXPORT DialectAware {
+public:
+    virtual ~DialectAware();
+    virtual SqlDialect dialect() const = 0;
+};
+
+/// The dialect `db` reads: its own answer, or Oracle.
+inline SqlDialect dialectOf(const Database& db)
+{
+    const auto* aware = dynamic_cast<const DialectAware*>(&db);
+    return aware ? aware->dialect() : SqlDialect::Oracle;
+}
+
 /// Maps database names such as "VUQ" to open databases owned by the host.
 class QELVAN_EXPORT Session {
 public:

@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "MessageBox.h"
 
+#include <qelvan/session.h>
+
 #include <stdexcept>
 
 namespace qelvan::app {
@@ -23,12 +25,24 @@ void showError(const QString& message)
     showMessage(request);
 }
 
+namespace {
+std::function<void(const QString&)> g_cancelNotice;
+} // namespace
+
+void setCancelNotice(std::function<void(const QString& message)> notice)
+{
+    g_cancelNotice = std::move(notice);
+}
+
 void showCurrentException()
 {
     // Showing the box may itself fail (out of memory); the guard must not throw.
     try {
         try {
             throw;
+        } catch (const StatementCancelled& e) {
+            if (g_cancelNotice)
+                g_cancelNotice(QString::fromUtf8(e.what()));
         } catch (const std::exception& e) {
             showError(QString::fromUtf8(e.what()));
         } catch (...) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace qelvan::app {
@@ -18,8 +19,14 @@ QString withFullStop(QString message);
 void showError(const QString& message);
 
 /// Shows the message of the exception being handled. Call only inside a
-/// catch block.
+/// catch block. A statement the user cancelled (qelvan::StatementCancelled)
+/// is the user's own choice, not a failure: it gets no error box, and its
+/// message ("查询已取消") goes to the cancel notice instead.
 void showCurrentException();
+
+/// Where the message of a cancelled statement goes (the window's status
+/// bar); none set: nowhere. Replaces the previous notice.
+void setCancelNotice(std::function<void(const QString& message)> notice);
 
 /// Runs `handler`; an exception it throws is shown in the error box instead
 /// of leaving the handler, so the window that called it stays open.

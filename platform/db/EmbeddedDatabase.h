@@ -13,7 +13,7 @@ namespace qelvan::db {
 
 class LinkAttachments;
 
-class EmbeddedDatabase final : public Database, public Cancellable {
+class EmbeddedDatabase final : public Database, public Cancellable, public DialectAware {
 public:
     /// Throws DatabaseError when `path` cannot be opened as a database or is
     /// not a regular file. A missing file is not created.
@@ -32,6 +32,7 @@ public:
     /// Both again, handing each row over as SQLite steps to it.
     void stream(std::string_view statement, ResultSink& sink) override;
     void streamWithProgress(std::string_view statement, ResultSink& sink, const ProgressCallback& progress) override;
+    SqlDialect dialect() const override { return SqlDialect::Embedded; }
 
 private:
     ConnectionHandle open() const;

@@ -37,37 +37,6 @@ std::string foldedName(std::string_view written)
     return asciiLower(written);
 }
 
-std::string trimmed(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-// The entries of a search_path setting, as written (quotes kept).
-std::vector<std::string> pathEntries(std::string_view path)
-{
-    std::vector<std::string> entries;
-    std::string current;
-    bool quoted = false;
-    for (char c : path) {
-        if (c == '"')
-            quoted = !quoted;
-        if (c == ',' && !quoted) {
-            entries.push_back(trimmed(current));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!trimmed(current).empty())
-        entries.push_back(trimmed(current));
-    return entries;
-}
-
 } // namespace
 
 std::string postgresServerName(std::string_view link) { return asciiLower(link); }
@@ -104,6 +73,12 @@ std::string postgresRemoteName(const RemoteName& name)
 PostgresRewrite rewriteForPostgres(std::string_view statement)
 {
     PostgresRewrite result;
+    const auto orafce = [](std::string_view function) -> std::optional<std::string> {
+        const std::string name = asciiUpper(function);
+        if (name == "TRUNC" || name == "TO_DATE")
+            return "oracle." + std::string(function);
+        return std::nullopt;
+    };
     RemoteRewrite r = rewriteRemoteObjects(statement, [&](const RemoteName& name) {
         std::string text = postgresRemoteName(name);
         std::pair<std::string, std::string> schema(
@@ -117,7 +92,7 @@ PostgresRewrite rewriteForPostgres(std::string_view statement)
             result.schemas.push_back(std::move(schema));
         result.names.push_back(std::move(named));
         return text;
-    });
+    }, orafce);
     result.statement = std::move(r.statement);
     result.links = std::move(r.links);
     return result;
@@ -146,36 +121,6 @@ std::string namesAsWritten(std::string message, const PostgresRewrite& rewrite, 
         }
     }
     return message;
-}
-
-std::optional<std::string> searchPathWithOrafce(std::string_view current)
-{
-    const std::vector<std::string> entries = pathEntries(current);
-    size_t oracle = entries.size(), catalog = entries.size();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string name = foldedName(entries[i]);
-        if (name == "oracle" && oracle == entries.size())
-            oracle = i;
-        if (name == "pg_catalog" && catalog == entries.size())
-            catalog = i;
-    }
-    if (oracle < catalog && catalog < entries.size())
-        return std::nullopt;
-
-    std::string path;
-    for (const std::string& entry : entries) {
-        const std::string name = foldedName(entry);
-        if (name == "oracle" || name == "pg_catalog")
-            continue;
-        path += entry + ", ";
-    }
-    return path + "oracle, pg_catalog";
-}
-
-bool callsOracleDateFunctions(std::string_view statement)
-{
-    const std::string upper = asciiUpper(statement);
-    return upper.find("TRUNC") != std::string::npos || upper.find("TO_DATE") != std::string::npos;
 }
 
 } // namespace qelvan::db

@@ -1,6 +1,6 @@
 #pragma once
 // What the Oracle statements need on PostgreSQL: remote objects read through
-// postgres_fdw, and orafce's TRUNC and TO_DATE found before PostgreSQL's own.
+// postgres_fdw, and orafce's TRUNC and TO_DATE instead of PostgreSQL's own.
 //
 // A link LNK1 is the foreign server lnk1; the remote schema NEW reached
 // through it is imported into the local schema "new@lnk1" (both parts folded
@@ -10,7 +10,6 @@
 
 #include "db/RemoteObjects.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,7 +47,11 @@ struct PostgresRewrite {
     std::vector<PostgresName> names;
 };
 
-/// The statement with every remote object renamed; nothing else changes.
+/// The statement with every remote object renamed, and each call of TRUNC
+/// and TO_DATE named by orafce's schema (oracle.TRUNC): PostgreSQL's own
+/// to_date would be found first on the default search path, and it has no
+/// trunc(timestamp). Nothing else changes, and the session's search path is
+/// neither read nor set.
 PostgresRewrite rewriteForPostgres(std::string_view statement);
 
 /// `text` between `quote` characters, inner ones doubled: '…' for a
@@ -62,15 +65,5 @@ std::string namesAsWritten(std::string message, const PostgresRewrite& rewrite, 
 
 /// `identifier` between double quotes, inner quotes doubled.
 inline std::string quotePostgresIdentifier(std::string_view identifier) { return quotedSql(identifier, '"'); }
-
-/// A search path that finds orafce's functions (schema oracle) before
-/// PostgreSQL's own, keeping the entries of `current` in their order, or
-/// nothing when `current` already does. pg_catalog is searched first unless
-/// it is named, so it goes explicitly after oracle.
-std::optional<std::string> searchPathWithOrafce(std::string_view current);
-
-/// Whether the statement calls TRUNC or TO_DATE, whose Oracle forms orafce
-/// provides (a cheap textual look: a false yes costs one check).
-bool callsOracleDateFunctions(std::string_view statement);
 
 } // namespace qelvan::db

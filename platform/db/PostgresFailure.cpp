@@ -1,5 +1,7 @@
 #include "db/PostgresFailure.h"
 
+#include "db/QtSqlConnection.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,19 +33,60 @@ std::optional<std::vector<std::string>> ask(QSqlDatabase& db, const std::string&
     return rows;
 }
 
-std::string serverOf(const QSqlDatabase& db)
-{
-    if (db.hostName().isEmpty())
-        return "“" + db.databaseName().toStdString() + "”";
-    std::string where = "“" + db.hostName().toStdString() + "”";
-    if (db.port() > 0)
-        where += " 端口 " + std::to_string(db.port());
-    return where + " 数据库 " + db.databaseName().toStdString();
-}
-
 bool mentions(const std::string& message, const std::string& quotedName)
 {
     return message.find("\"" + quotedName + "\"") != std::string::npos;
+}
+
+// The server's words without the statement a link sent to its server
+// (postgres_fdw's "remote SQL command: ..." context, and the LINE marker
+// that quotes it): the clerk cannot use it, and it shows the company's
+// own schema and tables.
+std::string withoutRemoteStatement(const std::string& message)
+{
+    std::string kept;
+    size_t start = 0;
+    bool skipCaret = false;
+    while (start < message.size()) {
+        size_t end = message.find('\n', start);
+        if (end == std::string::npos)
+            end = message.size();
+        const std::string line = message.substr(start, end - start);
+        start = end + 1;
+        if (line.find("remote SQL command:") != std::string::npos)
+            break;
+        const bool caret = skipCaret && line.find_first_not_of(" \t") != std::string::npos
+            && line[line.find_first_not_of(" \t")] == '^';
+        skipCaret = line.rfind("LINE ", 0) == 0;
+        if (skipCaret || caret)
+            continue;
+        kept += (kept.empty() ? "" : "\n") + line;
+    }
+    return kept;
+}
+
+// Whether the failure is a lost connection: PostgreSQL's class 08 and the
+// administrator's and server's shutdowns (57P01-57P03), as the QPSQL driver
+// appends the code, or libpq's and the server's words.
+bool connectionEnded(const std::string& message)
+{
+    for (const char* sign : {"(08000)", "(08003)", "(08006)", "(57P01)", "(57P02)", "(57P03)",
+                             "terminating connection", "server closed the connection", "no connection to the server",
+                             "could not receive data from server", "connection to server was lost"})
+        if (message.find(sign) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The first line of the server's words without the host's own "ERROR:":
+// what the company's server said when it ended the session.
+std::string firstWords(const std::string& message)
+{
+    std::string line = message.substr(0, message.find('\n'));
+    for (const char* prefix : {"ERROR:", " "})
+        while (line.rfind(prefix, 0) == 0)
+            line.erase(0, std::string(prefix).size());
+    return line;
 }
 
 } // namespace
@@ -52,7 +95,7 @@ std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverWo
 {
     // The server's words, with the remote objects as the statement wrote them.
     std::string named;
-    const std::string serverMessage = namesAsWritten(serverWords, rewrite, &named);
+    const std::string serverMessage = namesAsWritten(withoutRemoteStatement(serverWords), rewrite, &named);
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT 1"))) {
         // A failed transaction of the host's refuses every statement, but the
@@ -64,14 +107,26 @@ std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverWo
 
     for (const std::string& link : rewrite.links) {
         const std::string server = postgresServerName(link);
-        const auto options = ask(db, "SELECT array_to_string(srvoptions, ', ') FROM pg_foreign_server WHERE srvname = "
-                                         + literal(server));
+        // Where the server is, and nothing else of its options.
+        const auto options = ask(db, "SELECT coalesce((SELECT string_agg(option_name || '=' || option_value, ', ' "
+                                     "ORDER BY array_position(ARRAY['host', 'port', 'dbname'], option_name::text)) "
+                                     "FROM pg_options_to_table(srvoptions) "
+                                     "WHERE option_name IN ('host', 'port', 'dbname')), '') "
+                                     "FROM pg_foreign_server WHERE srvname = " + literal(server));
         if (!options)
             return serverMessage;
         if (options->empty())
             return "数据库链接“" + link + "”不存在：数据库中没有名为 " + server + " 的外部服务器";
         if (mentions(serverWords, server) && serverWords.find("connect") != std::string::npos)
             return "无法连接数据库链接“" + link + "”的服务器（" + options->front() + "）：" + serverMessage;
+    }
+    // The host is there, so a lost connection is a link's: its server ended
+    // the session (a restart, a DBA) while the statement ran.
+    if (!rewrite.links.empty() && connectionEnded(serverWords)) {
+        std::string links;
+        for (const std::string& link : rewrite.links)
+            links += (links.empty() ? "“" : "或“") + link + "”";
+        return "数据库链接" + links + "的服务器中断了连接：" + firstWords(serverMessage);
     }
     for (const auto& [link, schema] : rewrite.schemas) {
         const auto found = ask(db, "SELECT 1 FROM pg_namespace WHERE nspname = " + literal(schema));

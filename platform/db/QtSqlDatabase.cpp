@@ -1,12 +1,17 @@
 // The Qt SQL backend: any open QSqlDatabase connection. Statements go to the
 // server unchanged, except on PostgreSQL, where remote objects are renamed to
-// the foreign schemas the links are imported into (db/PostgresDialect.h).
+// the foreign schemas the links are imported into and orafce's functions are
+// named by their schema (db/PostgresDialect.h). A statement that reports
+// progress runs on a thread of its own, so that the server can be asked to
+// stop it while the driver waits (db/ServerCancel.h).
 
 #include <qelvan/backends.h>
 
 #include "db/PostgresDialect.h"
 #include "db/PostgresFailure.h"
+#include "db/QtSqlConnection.h"
 #include "db/ResultCollector.h"
+#include "db/ServerCancel.h"
 #include "db/SqliteProgress.h"
 
 #include <QDateTime>
@@ -18,16 +23,16 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace qelvan {
 
 namespace {
-
-std::string errorText(const QSqlError& error)
-{
-    // The server's own words when the driver has them.
-    const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-    return (text.isEmpty() ? error.text() : text).toStdString();
-}
 
 ColumnType typeOf(QMetaType type)
 {
@@ -112,13 +117,181 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// Other drivers block inside exec() until the server has the first rows,
-// with no callback; progress is asked between fetched rows only.
+// Without a way to stop the server (db/ServerCancel.h), a driver blocks in
+// exec() with no callback; progress is asked between fetched rows only.
 constexpr int kRowsBetweenProgress = 256;
+// How often the waiting thread asks for progress while the server works.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// A cancel request that reached the server before the statement did stops
+// nothing; it is sent again until the statement ends.
+constexpr auto kCancelAgain = std::chrono::milliseconds(250);
 
-class QtSqlDatabase final : public Database, public Cancellable {
+// Records whether a result has begun reaching its sink: until then a
+// statement may run again on a reopened connection without the sink
+// seeing it twice.
+class WatchedSink final : public ResultSink {
 public:
-    explicit QtSqlDatabase(QString connectionName) : m_name(std::move(connectionName)) { connection(); }
+    explicit WatchedSink(ResultSink& sink) : m_sink(sink) {}
+    void begin(const std::vector<Column>& columns) override
+    {
+        m_begun = true;
+        m_sink.begin(columns);
+    }
+    void row(const CellView* cells) override { m_sink.row(cells); }
+    bool begun() const { return m_begun; }
+
+private:
+    ResultSink& m_sink;
+    bool m_begun = false;
+};
+
+// Runs one statement to its end on the calling thread. `stop`, when given,
+// is asked between fetched rows; true stops the statement (StatementCancelled).
+// `cancel`, when given, learns the statement's handle.
+void runQuery(QSqlDatabase& db, std::string_view statement, ResultSink& sink, const std::function<bool()>& stop,
+              db::ServerCancel* cancel)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // Decimal columns would otherwise arrive as text.
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    struct Release {
+        db::ServerCancel* cancel;
+        ~Release()
+        {
+            if (cancel)
+                cancel->statementDone();
+        }
+    } release{cancel};
+    const QString text = QString::fromUtf8(statement.data(), qsizetype(statement.size()));
+    bool ran = false;
+    if (cancel && cancel->needsPrepare()) {
+        if (query.prepare(text)) {
+            cancel->statementReady(query);
+            ran = !(stop && stop()) && query.exec();
+        }
+    } else {
+        ran = query.exec(text);
+    }
+    if (stop && stop())
+        throw StatementCancelled();
+    if (!ran)
+        throw DatabaseError(db::errorText(query.lastError()));
+
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    std::vector<Column> columns;
+    for (int i = 0; i < count; ++i)
+        columns.push_back({record.fieldName(i).toStdString(), typeOf(record.field(i).metaType())});
+    sink.begin(columns);
+    std::vector<CellView> row(static_cast<size_t>(count));
+    std::vector<std::string> texts(static_cast<size_t>(count));
+    size_t rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < count; ++i)
+            row[size_t(i)] = cellOf(query.value(i), texts[size_t(i)]);
+        sink.row(row.data());
+        if (stop && ++rows % kRowsBetweenProgress == 0 && stop())
+            throw StatementCancelled();
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(db::errorText(query.lastError()));
+}
+
+// The statement on a thread of its own while this thread asks `progress`
+// every few milliseconds; when it says stop, the server is asked to cancel
+// and this thread waits for the statement to end (still asking `progress`,
+// so a box stays painted). The connection is the statement thread's alone
+// meanwhile: nothing here touches it, and the sink is handed rows only
+// there. The exceptions of either thread are passed on here.
+void runOnItsOwnThread(QSqlDatabase& db, std::string_view statement, ResultSink& sink,
+                       const ProgressCallback& progress, db::ServerCancel& cancel)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::atomic<bool> stopping{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            runQuery(db, statement, sink, [&] { return stopping.load(); }, &cancel);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+
+    std::exception_ptr progressFailure;
+    auto lastCancel = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (ended.wait_for(lock, kPollInterval, [&] { return done; }))
+                break;
+        }
+        bool goOn = false;
+        try {
+            goOn = progress();
+        } catch (...) {
+            if (!progressFailure)
+                progressFailure = std::current_exception();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!stopping && !goOn) {
+            stopping = true;
+            cancel.cancel();
+            lastCancel = now;
+        } else if (stopping && now - lastCancel >= kCancelAgain) {
+            cancel.cancel();
+            lastCancel = now;
+        }
+    }
+    worker.join();
+    if (progressFailure)
+        std::rethrow_exception(progressFailure);
+    if (stopping)
+        throw StatementCancelled();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// One statement with the progress the caller asked for, by the best means
+// the driver allows.
+void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink, const ProgressCallback* progress = nullptr)
+{
+    if (!progress || !*progress)
+        return runQuery(db, statement, sink, {}, nullptr);
+    if (sqlite3* lite = sqliteHandle(db)) {
+        const db::SqliteProgress watch(lite, progress);
+        try {
+            runQuery(db, statement, sink, {}, nullptr);
+        } catch (const DatabaseError&) {
+            watch.throwIfStopped();
+            throw;
+        }
+        return;
+    }
+    // A host listening for notifications has the driver read the connection
+    // on its own thread whenever the socket stirs: no second thread then.
+    std::unique_ptr<db::ServerCancel> cancel;
+    if (db.driver()->subscribedToNotifications().isEmpty())
+        cancel = db::ServerCancel::forConnection(db);
+    if (cancel)
+        return runOnItsOwnThread(db, statement, sink, *progress, *cancel);
+    runQuery(db, statement, sink, [&] { return !(*progress)(); }, nullptr);
+}
+
+class QtSqlDatabase final : public Database, public Cancellable, public DialectAware {
+public:
+    explicit QtSqlDatabase(QString connectionName) : m_name(std::move(connectionName))
+    {
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (!db.isValid() || !db.isOpen())
+            throw DatabaseError("数据库连接“" + m_name.toStdString() + "”没有打开");
+        m_postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    }
 
     ResultSet execute(std::string_view statement) override
     {
@@ -141,91 +314,61 @@ public:
         runStatement(statement, &progress, sink);
     }
 
+    SqlDialect dialect() const override { return m_postgres ? SqlDialect::PostgreSQL : SqlDialect::Oracle; }
+
 private:
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
     {
         QSqlDatabase db = connection();
-        if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
-            return run(db, statement, sink, progress);
+        if (!m_postgres)
+            return runAgainIfBroken(db, statement, sink, progress);
 
         const db::PostgresRewrite rewrite = db::rewriteForPostgres(statement);
         try {
-            if (db::callsOracleDateFunctions(rewrite.statement))
-                useOrafce(db);
-            run(db, rewrite.statement, sink, progress);
+            runAgainIfBroken(db, rewrite.statement, sink, progress);
         } catch (const StatementCancelled&) {
+            throw;
+        } catch (const db::ConnectionLost&) {
             throw;
         } catch (const DatabaseError& e) {
             throw DatabaseError(db::explainPostgresFailure(db, e.what(), rewrite));
         }
     }
 
-    // orafce's TRUNC and TO_DATE must come before PostgreSQL's own. Checked
-    // before each statement that calls them, since the host may have reopened
-    // its connection since the last one; set only when the session's path
-    // does not already have them first (as a DBA's ALTER ROLE ... SET
-    // search_path gives it).
-    static void useOrafce(QSqlDatabase& db)
+    // A connection found broken (the server restarted, or ended the session)
+    // is opened again once with its own parameters, and the statement runs
+    // again on it if nothing of its result was handed on yet.
+    void runAgainIfBroken(QSqlDatabase& db, std::string_view statement, ResultSink& sink,
+                          const ProgressCallback* progress)
     {
-        db::ResultCollector collector;
-        run(db, "SELECT current_setting('search_path')", collector);
-        const ResultSet current = collector.take();
-        const Cell& value = current.rows.empty() ? Cell() : current.rows.front().front();
-        const std::string path = value.index() == 3 ? std::get<std::string>(value) : std::string();
-        if (const auto next = db::searchPathWithOrafce(path)) {
-            db::ResultCollector ignored;
-            run(db, "SET search_path TO " + *next, ignored);
+        WatchedSink watched(sink);
+        try {
+            run(db, statement, watched, progress);
+        } catch (const StatementCancelled&) {
+            throw;
+        } catch (const DatabaseError&) {
+            if (watched.begun() || !db::connectionBroken(db, m_postgres))
+                throw;
+            db::reopen(db);
+            run(db, statement, watched, progress);
         }
     }
 
-    static void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink,
-                    const ProgressCallback* progress = nullptr)
-    {
-        sqlite3* lite = progress ? sqliteHandle(db) : nullptr;
-        const db::SqliteProgress watch(lite, lite ? progress : nullptr);
-        const bool betweenRows = progress && *progress && !lite;
-
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        // Decimal columns would otherwise arrive as text.
-        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.exec(QString::fromUtf8(statement.data(), qsizetype(statement.size())))) {
-            watch.throwIfStopped();
-            throw DatabaseError(errorText(query.lastError()));
-        }
-
-        const QSqlRecord record = query.record();
-        const int count = record.count();
-        std::vector<Column> columns;
-        for (int i = 0; i < count; ++i)
-            columns.push_back({record.fieldName(i).toStdString(), typeOf(record.field(i).metaType())});
-        sink.begin(columns);
-        std::vector<CellView> row(static_cast<size_t>(count));
-        std::vector<std::string> texts(static_cast<size_t>(count));
-        size_t rows = 0;
-        while (query.next()) {
-            for (int i = 0; i < count; ++i)
-                row[size_t(i)] = cellOf(query.value(i), texts[size_t(i)]);
-            sink.row(row.data());
-            if (betweenRows && ++rows % kRowsBetweenProgress == 0 && !(*progress)())
-                throw StatementCancelled();
-        }
-        if (query.lastError().isValid()) {
-            watch.throwIfStopped();
-            throw DatabaseError(errorText(query.lastError()));
-        }
-    }
-
-    // Looked up on every use and never closed: the connection is the caller's.
+    // Looked up on every use and never closed: the connection is the
+    // caller's. One found closed (a driver closes its connection when the
+    // server goes away) is opened again with its own parameters.
     QSqlDatabase connection() const
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (!db.isValid() || !db.isOpen())
-            throw DatabaseError("No open database connection named '" + m_name.toStdString() + "'");
+        if (!db.isValid())
+            throw DatabaseError("数据库连接“" + m_name.toStdString() + "”已不存在");
+        if (!db.isOpen())
+            db::reopen(db);
         return db;
     }
 
     QString m_name;
+    bool m_postgres = false;
 };
 
 } // namespace

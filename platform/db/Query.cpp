@@ -94,14 +94,28 @@ const QStringList& Query::sql() const { return d->sql; }
 void Query::addField(const FieldDef& def) { d->defs.push_back(def); }
 const std::vector<FieldDef>& Query::fieldDefs() const { return d->defs; }
 
+namespace {
+
+Database& databaseNamed(const QString& name)
+{
+    Session* session = defaultSession();
+    if (!session)
+        throw DatabaseError("No database session");
+    return session->database(name.toStdString());
+}
+
+} // namespace
+
+SqlDialect Query::dialect() const
+{
+    return dialectOf(databaseNamed(d->databaseName));
+}
+
 void Query::open()
 {
     if (d->active)
         return;
-    Session* session = defaultSession();
-    if (!session)
-        throw DatabaseError("No database session");
-    Database& database = session->database(d->databaseName.toStdString());
+    Database& database = databaseNamed(d->databaseName);
     const std::string statement = d->sql.join(QLatin1Char('\n')).toStdString();
     // Row by row into the compact store: the result is never held twice.
     RowStore rows;

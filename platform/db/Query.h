@@ -67,6 +67,11 @@ public:
     void setDatabaseName(const QString& name);
     QString databaseName() const;
 
+    /// What the database it runs on reads (qelvan::dialectOf), so that its
+    /// statement can take the shape that database runs best. Throws
+    /// DatabaseError as open() does when there is no such database.
+    SqlDialect dialect() const;
+
     /// Statement lines, joined with line breaks when the query opens.
     QStringList& sql();
     const QStringList& sql() const;

@@ -69,7 +69,7 @@ std::string attachedObjectName(const RemoteName& name)
     return "\"" + linkSchemaName(name.upperLink) + "\"." + std::string(name.object);
 }
 
-RemoteRewrite rewriteRemoteObjects(std::string_view sql, const RemoteNamer& namer)
+RemoteRewrite rewriteRemoteObjects(std::string_view sql, const RemoteNamer& namer, const FunctionNamer& functions)
 {
     RemoteRewrite result;
     std::vector<Token> tokens;   // significant tokens so far
@@ -152,6 +152,17 @@ RemoteRewrite rewriteRemoteObjects(std::string_view sql, const RemoteNamer& name
             tokens.push_back({Kind::Other, i, end});
             i = end;
         } else {
+            // NAME( without SCHEMA. before it: a function call the caller may rename.
+            const size_t n = tokens.size();
+            if (c == '(' && functions && n > 0 && tokens[n - 1].kind == Kind::Identifier
+                && tokens[n - 1].begin >= copied && !(n > 1 && tokens[n - 2].kind == Kind::Dot)) {
+                const Token name = tokens[n - 1];
+                if (const auto renamed = functions(sql.substr(name.begin, name.end - name.begin))) {
+                    result.statement.append(sql.substr(copied, name.begin - copied));
+                    result.statement.append(*renamed);
+                    copied = name.end;
+                }
+            }
             tokens.push_back({Kind::Other, i, i + 1});
             ++i;
         }

@@ -4,6 +4,7 @@
 // imported from a linked server.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,17 @@ std::string linkSchemaName(const std::string& upperLink);
 /// link's database holds OBJECT itself).
 std::string attachedObjectName(const RemoteName& name);
 
+/// What an unqualified function call NAME(...) becomes: the text in its
+/// place, or nothing to leave it as written.
+using FunctionNamer = std::function<std::optional<std::string>(std::string_view name)>;
+
 /// Replaces each OBJECT@LINK or SCHEMA.OBJECT@LINK outside string literals,
-/// quoted identifiers and comments by what `namer` makes of it. Link names
-/// compare case-insensitively. Throws DatabaseError when a link name is
-/// missing or is not a plain identifier, and passes on what `namer` throws.
-RemoteRewrite rewriteRemoteObjects(std::string_view statement, const RemoteNamer& namer = attachedObjectName);
+/// quoted identifiers and comments by what `namer` makes of it, and the name
+/// of each call of a function without a schema (NAME followed by '(') by
+/// what `functions` makes of it. Link names compare case-insensitively.
+/// Throws DatabaseError when a link name is missing or is not a plain
+/// identifier, and passes on what `namer` throws.
+RemoteRewrite rewriteRemoteObjects(std::string_view statement, const RemoteNamer& namer = attachedObjectName,
+                                   const FunctionNamer& functions = {});
 
 } // namespace qelvan::db

@@ -60,6 +60,7 @@ void Cancellable::streamWithProgress(std::string_view statement, ResultSink& sin
 StatementCancelled::StatementCancelled() : DatabaseError("查询已取消") {}
 StatementCancelled::~StatementCancelled() = default;
 Cancellable::~Cancellable() = default;
+DialectAware::~DialectAware() = default;
 Database::~Database() = default;
 Session::~Session() = default;
 

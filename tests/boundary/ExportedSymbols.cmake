@@ -13,7 +13,7 @@ endif()
 set(allowed "^(_edata|_end|__bss_start|_init|_fini)$")
 if(KIND STREQUAL "db")
   # The public API of include/qelvan/: the session contract and the backends.
-  set(types "(Database|DatabaseError|StatementCancelled|Cancellable|ResultSink|Session|SimpleSession)")
+  set(types "(Database|DatabaseError|StatementCancelled|Cancellable|DialectAware|ResultSink|Session|SimpleSession)")
   list(APPEND allowed
     "^qelvan::${types}::"
     "^(typeinfo|typeinfo name|vtable) for qelvan::${types}$"
@@ -22,7 +22,8 @@ if(KIND STREQUAL "db")
     "^qelvan::wrapQtSqlConnection\\(")
   set(required "qelvan::openEmbeddedDatabase(" "qelvan::wrapQtSqlConnection(" "qelvan::SimpleSession::add("
     "qelvan::ResultSet::columnIndex(" "typeinfo for qelvan::DatabaseError"
-    "typeinfo for qelvan::StatementCancelled" "typeinfo for qelvan::Cancellable")
+    "typeinfo for qelvan::StatementCancelled" "typeinfo for qelvan::Cancellable"
+    "typeinfo for qelvan::DialectAware")
 elseif(KIND STREQUAL "plugin")
   list(APPEND allowed "^showdll$")
   set(required "showdll")

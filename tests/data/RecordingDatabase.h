@@ -64,6 +64,9 @@ class SlowDatabase : public RecordingDatabase, public Cancellable {
 public:
     std::string slowFragment = "@";
     std::chrono::milliseconds duration{-1};
+    /// How long a cancelled statement takes to stop, asking its callback
+    /// meanwhile, as a server does.
+    std::chrono::milliseconds stopping{0};
     int progressCalls = 0;
 
     ResultSet executeWithProgress(std::string_view statement, const ProgressCallback& progress) override
@@ -72,8 +75,14 @@ public:
             const auto start = std::chrono::steady_clock::now();
             while (duration.count() < 0 || std::chrono::steady_clock::now() - start < duration) {
                 ++progressCalls;
-                if (!progress())
+                if (!progress()) {
+                    const auto stop = std::chrono::steady_clock::now();
+                    while (std::chrono::steady_clock::now() - stop < stopping) {
+                        progress();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                     throw StatementCancelled();
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }

@@ -22,7 +22,7 @@ TEST(PostgresDialect, RemoteObjectsReadTheImportedForeignSchemas)
         {"SELECT * FROM \"Sa\"\"les\".\"T\"@L1, new.T@L1",
          "SELECT * FROM \"Sa\"\"les@l1\".\"T\", \"new@l1\".T", {{"L1", "Sa\"les@l1"}, {"L1", "new@l1"}}},
         {"SELECT 'NEW.T@L1' FROM T -- NEW.T@L2\nWHERE A=TO_DATE('2004-05-12','YYYY-MM-DD')",
-         "SELECT 'NEW.T@L1' FROM T -- NEW.T@L2\nWHERE A=TO_DATE('2004-05-12','YYYY-MM-DD')", {}},
+         "SELECT 'NEW.T@L1' FROM T -- NEW.T@L2\nWHERE A=oracle.TO_DATE('2004-05-12','YYYY-MM-DD')", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -49,21 +49,25 @@ TEST(PostgresDialect, MessagesNameRemoteObjectsAsWritten)
     EXPECT_EQ(link, "");
 }
 
-TEST(PostgresDialect, SearchPathPutsOrafceBeforePostgresOwnFunctions)
+// orafce's functions are named by their schema in the statement itself, so
+// the session's search path is neither read nor set before it.
+TEST(PostgresDialect, OracleDateFunctionsAreNamedByOrafcesSchema)
 {
-    const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"\"$user\", public", "\"$user\", public, oracle, pg_catalog"},   // pg_catalog would be searched first
-        {"qelvan_test, public", "qelvan_test, public, oracle, pg_catalog"},
-        {"", "oracle, pg_catalog"},
-        {"oracle, public", "public, oracle, pg_catalog"},
-        {"pg_catalog, oracle", "oracle, pg_catalog"},
-        {"\"a,b\", public", "\"a,b\", public, oracle, pg_catalog"},
-        {"oracle, public, pg_catalog", std::nullopt},   // a DBA's setting: nothing to do
-        {"\"$user\", public, Oracle, \"pg_catalog\"", std::nullopt},
+    const std::pair<const char*, const char*> cases[] = {
+        {"WHERE TRUNC(A.YWRQ00)>=TO_DATE('2004-05-12','YYYY-MM-DD')",
+         "WHERE oracle.TRUNC(A.YWRQ00)>=oracle.TO_DATE('2004-05-12','YYYY-MM-DD')"},
+        {"SELECT trunc (x), To_Date(y, 'YYYY')", "SELECT oracle.trunc (x), oracle.To_Date(y, 'YYYY')"},
+        // Already qualified, quoted, a column, in a literal or a comment, other functions: left alone.
+        {"SELECT oracle.trunc(x), pg_catalog.trunc(1.5), \"TRUNC\"(x), TRUNC FROM T",
+         "SELECT oracle.trunc(x), pg_catalog.trunc(1.5), \"TRUNC\"(x), TRUNC FROM T"},
+        {"SELECT 'TRUNC(x)' /* TO_DATE(y) */, SUM(a)/NULLIF(SUM(b),0), TRUNCATE(x), XTRUNC(x)",
+         "SELECT 'TRUNC(x)' /* TO_DATE(y) */, SUM(a)/NULLIF(SUM(b),0), TRUNCATE(x), XTRUNC(x)"},
+        {"SELECT SUM(SL0000) FROM (SELECT TRUNC(A.D) FROM NEW.T@L1 A) A",
+         "SELECT SUM(SL0000) FROM (SELECT oracle.TRUNC(A.D) FROM \"new@l1\".T A) A"},
     };
-    for (const auto& [current, expected] : cases) {
-        SCOPED_TRACE(current);
-        EXPECT_EQ(searchPathWithOrafce(current), expected);
+    for (const auto& [statement, expected] : cases) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(rewriteForPostgres(statement).statement, expected);
     }
 }
 

@@ -2,6 +2,7 @@
 // sums are known: company lookups on the host database and the per-product
 // summaries read through a database link.
 
+#include "SummaryShapes.h"
 #include "TestDatabases.h"
 
 #include "SalesStatements.h"
@@ -196,14 +197,59 @@ TEST_F(SummaryStatements, FailuresLeaveTheSummaryClosed)
 TEST_F(SummaryStatements, DayRangeUsesTheIndexOnTruncatedDates)
 {
     auto& db = m_session.database("VUQ");
-    const auto plan = db.execute(
-        "EXPLAIN QUERY PLAN " + summary("135021020000", "LNK1", kDay, kDay));
-    const int detail = plan.columnIndex("detail");
-    ASSERT_GE(detail, 0);
-    std::string details;
-    for (const auto& row : plan.rows)
-        details += std::get<std::string>(row[size_t(detail)]) + "\n";
-    EXPECT_NE(details.find("USING INDEX XSVXSFP0_DAY (<expr>>? AND <expr><?)"), std::string::npos) << details;
+    for (const qelvan::SqlDialect dialect : {qelvan::SqlDialect::Oracle, qelvan::SqlDialect::Embedded}) {
+        SCOPED_TRACE(int(dialect));
+        const QString statement = qelvan::sales::summaryStatement(QStringLiteral("135021020000"),
+                                                                  QStringLiteral("LNK1"), kDay, kDay, dialect);
+        const auto plan = db.execute("EXPLAIN QUERY PLAN " + statement.toStdString());
+        const int detail = plan.columnIndex("detail");
+        ASSERT_GE(detail, 0);
+        std::string details;
+        for (const auto& row : plan.rows)
+            details += std::get<std::string>(row[size_t(detail)]) + "\n";
+        EXPECT_NE(details.find("USING INDEX XSVXSFP0_DAY (<expr>>? AND <expr><?)"), std::string::npos) << details;
+    }
+}
+
+// The summary grouped where the lines are gives the window's rows, to the
+// cent, whatever the names table holds (the same check runs on PostgreSQL).
+TEST(SummaryShapes, GroupedAtTheSourceGivesTheWindowsRowsToTheCent)
+{
+    namespace shapes = qelvan::test::shapes;
+    qelvan::test::Folder folder;
+    qelvan::test::writeDatabase(folder.file("vuq.db"),
+                                std::string("CREATE TABLE GSTJYGL1(SPDM00 VARCHAR(8), SPMC00 VARCHAR(30));"
+                                            "INSERT INTO GSTJYGL1 VALUES ") +
+                                    shapes::productRows() +
+                                    ";CREATE TABLE DB_LINKS(DB_LINK TEXT, FILE_NAME TEXT);"
+                                    "INSERT INTO DB_LINKS VALUES('LNK1', 'sales1.db');");
+    qelvan::test::writeDatabase(
+        folder.file("sales1.db"),
+        std::string("CREATE TABLE XSVXSFP0(SPDM00 VARCHAR(8), SL0000 REAL, JE0000 REAL, SE0000 REAL, "
+                    "GSDW00 VARCHAR(12), YWRY00 VARCHAR(4), YWRQ00 DATE);"
+                    "INSERT INTO XSVXSFP0 VALUES ") +
+            shapes::amountRows() +
+            ";CREATE TABLE XSVGJFP0(SPDM00 VARCHAR(8), SL0000 REAL, DJIA00 REAL, GSDW00 VARCHAR(12), "
+            "YWRY00 VARCHAR(4), CKRQ00 DATE);"
+            "INSERT INTO XSVGJFP0 VALUES " +
+            shapes::priceRows() + ";");
+    const auto db = qelvan::openEmbeddedDatabase(folder.file("vuq.db"), true);
+    ASSERT_EQ(qelvan::dialectOf(*db), qelvan::SqlDialect::Embedded);
+
+    for (const shapes::Case& c : shapes::kCases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.start.toString(Qt::ISODate).toStdString());
+        const QString code = QLatin1String(c.code), link = QStringLiteral("LNK1");
+        const QStringList window = shapes::rowsToTheCent(
+            db->execute(qelvan::sales::summaryStatement(code, link, c.start, c.end).toStdString()));
+        EXPECT_EQ(shapes::rowsToTheCent(db->execute(
+                      qelvan::sales::summaryOfProductTotals(
+                          qelvan::sales::productTotalsStatement(code, link, c.start, c.end))
+                          .toStdString())),
+                  window);
+        if (&c == &shapes::kCases[0]) {
+            EXPECT_EQ(window, shapes::oneDayOfStoredAmounts());
+        }
+    }
 }
 
 } // namespace

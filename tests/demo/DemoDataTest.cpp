@@ -174,14 +174,16 @@ TEST_F(DemoDataTest, SummariesMatchTheRawLines)
          false},
     };
     const auto database = open();
-    for (const SummaryCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The window's text, and the shape it sends the embedded engine (grouped before the name join).
+    for (const SummaryCase& c : cases)
+        for (const qelvan::SqlDialect dialect : {qelvan::SqlDialect::Oracle, qelvan::SqlDialect::Embedded}) {
+        SCOPED_TRACE(std::string(c.name) + (dialect == qelvan::SqlDialect::Oracle ? ", window's text" : ", grouped"));
         const std::string start = iso(c.start);
         const std::string end = iso(c.end);
         const RawSummary expected = summarizeRawLines(dir(), c.code, c.link, start, end);
         const qelvan::ResultSet result = database->execute(
             qelvan::sales::summaryStatement(QUtf8StringView(c.code).toString(), QUtf8StringView(c.link).toString(),
-                                            c.start, c.end)
+                                            c.start, c.end, dialect)
                 .toStdString());
 
         std::vector<std::string> columns;

@@ -4,10 +4,16 @@
 #include "PluginDriver.h"
 #include "PostgresServers.h"
 
+#include "DrillDown.h"
+#include "ModalWindow.h"
 #include "SummaryGrid.h"
+#include "TableWindow.h"
 #include "grid/GridModel.h"
 
 #include <qelvan/backends.h>
+
+#include <QAction>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -64,11 +70,18 @@ protected:
             ask(admin, statement, &error);
             ASSERT_TRUE(error.isEmpty()) << statement.toStdString() << ": " << error.toStdString();
         }
-        window = connectPsql(QString::fromLatin1(kWindowConnection), demoDatabase());
-        ASSERT_TRUE(window.isOpen());
-        // The host's own companies come first; the backend adds orafce's schema.
-        ask(window, QStringLiteral("SET search_path TO %1, public").arg(schema));
-        ask(window, QStringLiteral("SET postgres_fdw.application_name TO 'qelvan-fault-%1'").arg(pid));
+        // The host's own companies come first, and the link's sessions carry
+        // this process's name; set for every session of the connection, so
+        // that a reopened one has them too.
+        window = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QString::fromLatin1(kWindowConnection));
+        window.setHostName(serverFolder());
+        window.setPort(setting("QELVAN_TEST_PG_PORT").toInt());
+        window.setUserName(setting("QELVAN_TEST_PG_USER"));
+        window.setDatabaseName(demoDatabase());
+        window.setConnectOptions(
+            QStringLiteral("options='-c search_path=%1,public -c postgres_fdw.application_name=qelvan-fault-%2'")
+                .arg(schema, pid));
+        ASSERT_TRUE(window.open()) << window.lastError().text().toStdString();
         session.add("VUQ", qelvan::wrapQtSqlConnection(kWindowConnection));
     }
 
@@ -103,7 +116,8 @@ TEST_F(PostgresFaults, LinksThatLeadNowhereAreNamedAndTheWindowKeepsWorking)
     };
     const Case cases[] = {
         {"无此链接", QStringLiteral("数据库链接“NOLINK”不存在：数据库中没有名为 nolink 的外部服务器")},
-        {"服务器停机", QStringLiteral("无法连接数据库链接“%1”的服务器（host=%2, port=1").arg(down, serverFolder())},
+        // Where the server is, not every option of the link (extensions=orafce, ...).
+        {"服务器停机", QStringLiteral("无法连接数据库链接“%1”的服务器（host=%2, port=1, dbname=sales）：").arg(down, serverFolder())},
         {"未导入", QStringLiteral("数据库链接“%1”的远程模式没有导入：数据库中没有模式 \"new@%2\"")
                        .arg(unimported, unimported.toLower())},
         // The view as the statement writes it, not as PostgreSQL reads it.
@@ -129,11 +143,16 @@ TEST_F(PostgresFaults, LinksThatLeadNowhereAreNamedAndTheWindowKeepsWorking)
     }));
 }
 
-TEST_F(PostgresFaults, DroppedConnectionsToTheCompanyAndTheHostServer)
+// A session ended under the window (a server restarted, a DBA ended it) is
+// opened again and the query runs again, unseen; a host server that cannot
+// be reached again is named in Chinese.
+TEST_F(PostgresFaults, EndedSessionsAreOpenedAgainAndTheQueryRunsAgain)
 {
     PluginDriver driver(QDate(2024, 3, 15));
-    QString hostPid;
+    QStringList companies;
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
+        for (int i = 0; i < w.cob_gsmc->count(); ++i)
+            companies << w.cob_gsmc->itemText(i);
         ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("江州城区营销部")));
         ASSERT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
         const int rows = gridRows(w);
@@ -161,19 +180,97 @@ TEST_F(PostgresFaults, DroppedConnectionsToTheCompanyAndTheHostServer)
         EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
         EXPECT_EQ(gridRows(w), rows);
 
-        // The host server ends the window's own session: named in the box.
-        hostPid = ask(window, QStringLiteral("SELECT pg_backend_pid()")).value(0);
-        ask(admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(hostPid));
+        // The host server ends the window's own session, as a restart does
+        // (the driver closed the connection for good, and every later query
+        // said "No open database connection named ..."): opened again, and
+        // the lookup and the summary run again on the new session.
+        const QString before = ask(window, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+        ask(admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(before));
         ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("江州城区营销部")));
-        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_EQ(gridRows(w), rows);
+        const QString after = ask(window, QStringLiteral("SELECT pg_backend_pid()")).value(0);
+        EXPECT_FALSE(after.isEmpty());
+        EXPECT_NE(after, before);
+
+        // Once more, with the lines of a product: the command runs again as well.
+        ask(admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(after));
+        int lineRows = -1;
+        qelvan::ui::setModalHook([&](QDialog& dialog) {
+            lineRows = dynamic_cast<qelvan::ui::TableWindow&>(dialog).rows().recordCount();
+        });
+        w.dbg_xstgjfp2->view()->setCurrentIndex(w.dbg_xstgjfp2->model()->index(0, 0));
+        w.commands->action(QStringLiteral("drillDownAction"))->trigger();
+        qelvan::ui::setModalHook({});
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_GT(lineRows, 0);
     }));
-    ASSERT_FALSE(hostPid.isEmpty());
-    ASSERT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
-    EXPECT_TRUE(driver.boxes[0].text.startsWith(
-        QStringLiteral("与数据库服务器 “%1” 端口 %2 数据库 %3 的连接已断开：")
-            .arg(serverFolder(), setting("QELVAN_TEST_PG_PORT"), demoDatabase())))
-        << driver.boxes[0].text.toStdString();
+
+    // Ended between two calls (the host server restarted while the host
+    // waited): the next call opens with its company list filled.
+    ask(admin, QStringLiteral("SELECT pg_terminate_backend(%1)")
+                   .arg(ask(window, QStringLiteral("SELECT pg_backend_pid()")).value(0)));
+    PluginDriver next(QDate(2024, 3, 15));
+    QStringList listed;
+    ASSERT_TRUE(next.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
+        for (int i = 0; i < w.cob_gsmc->count(); ++i)
+            listed << w.cob_gsmc->itemText(i);
+    }));
+    EXPECT_TRUE(next.boxes.empty()) << next.boxes.front().text.toStdString();
+    EXPECT_GT(companies.size(), 5);
+    EXPECT_EQ(listed, companies);
+}
+
+TEST_F(PostgresFaults, AHostServerThatStaysAwayIsNamed)
+{
+    // A role the server stops letting in stands for a server that does not
+    // come back: the session is ended and cannot be opened again.
+    const QString role = QStringLiteral("qelvan_gone_") + QString::number(::getpid());
+    const QString name = QStringLiteral("qelvan-pg-fault-gone");
+    for (const QString& statement : {QStringLiteral("CREATE ROLE %1 LOGIN").arg(role),
+                                     QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role),
+                                     QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role)}) {
+        QString error;
+        ask(admin, statement, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    {
+        QSqlDatabase gone = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        gone.setHostName(serverFolder());
+        gone.setPort(setting("QELVAN_TEST_PG_PORT").toInt());
+        gone.setUserName(role);
+        gone.setDatabaseName(demoDatabase());
+        gone.setConnectOptions(QStringLiteral("options='-c search_path=%1'").arg(schema));
+        ASSERT_TRUE(gone.open()) << gone.lastError().text().toStdString();
+    }
+    qelvan::SimpleSession goneSession;
+    goneSession.add("VUQ", qelvan::wrapQtSqlConnection(name.toStdString()));
+
+    PluginDriver driver(QDate(2024, 3, 15));
+    ASSERT_TRUE(driver.call(goneSession, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
+        ASSERT_GT(w.cob_gsmc->count(), 5);
+        ask(admin, QStringLiteral("ALTER ROLE %1 NOLOGIN").arg(role));
+        ask(admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(role));
+        // A company without a link: the lookup alone goes to the server.
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("云台县营销部")));
+        ASSERT_EQ(driver.boxes.size(), 1u);
+        EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
+        EXPECT_TRUE(driver.boxes[0].text.startsWith(QStringLiteral("无法连接数据库服务器 “%1” 端口 %2 数据库 %3：")
+                                                        .arg(serverFolder(), setting("QELVAN_TEST_PG_PORT"), demoDatabase())))
+            << driver.boxes[0].text.toStdString();
+        EXPECT_FALSE(driver.boxes[0].text.contains(QStringLiteral("No open database connection")));
+        EXPECT_TRUE(w.isVisible());
+
+        // The server back: the next query opens the connection again.
+        driver.boxes.clear();
+        ask(admin, QStringLiteral("ALTER ROLE %1 LOGIN").arg(role));
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("云台县营销部")));
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+    }));
+    QSqlDatabase::removeDatabase(name);
+    ask(admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(role));
+    ask(admin, QStringLiteral("DROP OWNED BY %1").arg(role));
+    ask(admin, QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 } // namespace

@@ -87,6 +87,21 @@ inline QSqlDatabase connectOdbc(const QString& name)
     return db;
 }
 
+/// An ODBC connection to the host database without a data source (the
+/// driver and its settings in the connection string, which unixODBC does
+/// not cache as it caches the files a process read first); `settings`:
+/// statements each session runs first (psqlODBC's ConnSettings).
+inline QSqlDatabase connectOdbcWithoutDataSource(const QString& name, const QString& database,
+                                                 const QString& settings)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.setDatabaseName(QStringLiteral("DRIVER=%1;Servername=%2;Port=%3;Database=%4;Username=%5;ConnSettings={%6}")
+                           .arg(psqlOdbcDriver(), serverFolder(), setting("QELVAN_TEST_PG_PORT"), database,
+                                setting("QELVAN_TEST_PG_USER"), settings));
+    db.open();
+    return db;
+}
+
 /// The first column of every row; an empty list with `error` set on failure.
 inline QStringList ask(QSqlDatabase& db, const QString& statement, QString* error = nullptr)
 {

@@ -137,34 +137,33 @@ TEST_F(PostgresTest, CompanyWithoutLinkOrWithQuotesQueriesNothingAndStaysQuiet)
     EXPECT_EQ(driver.boxes[0].text, QStringLiteral("请选择公司名称！"));
 }
 
-TEST_F(PostgresTest, DroppedConnectionShowsTheServerErrorAndTheWindowStaysOpen)
+TEST_F(PostgresTest, DroppedConnectionIsOpenedAgainAndTheWindowGoesOn)
 {
+    // The window's tables come first on every session of the connection, a reopened one too.
+    window.close();
+    window.setConnectOptions(QStringLiteral("options='-c search_path=%1'").arg(schema));
+    ASSERT_TRUE(window.open()) << window.lastError().text().toStdString();
     QSqlQuery pid(window);
     ASSERT_TRUE(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
     const int backend = pid.value(0).toInt();
 
     PluginDriver driver;
-    bool openAfterError = false;
-    QStringList listAfterError;
+    bool openAfter = false;
+    QStringList listAfter;
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
         QSqlQuery kill(admin);
         ASSERT_TRUE(kill.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)));
-        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("江州市公司")));
-        openAfterError = w.isVisible();
-        listAfterError = items(w);
+        // A company without a link: the lookup runs, on a new session, and nothing more.
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("O'Neil营销部")));
+        openAfter = w.isVisible();
+        listAfter = items(w);
     }));
-    EXPECT_TRUE(openAfterError);
-    EXPECT_EQ(listAfterError.size(), 3);
-    ASSERT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
-    // Names the server, then gives the server's own words.
-    const QString text = driver.boxes[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("与数据库服务器 “%1” 端口 %2 数据库 postgres 的连接已断开：")
-                                    .arg(setting("QELVAN_TEST_PG_HOST"), setting("QELVAN_TEST_PG_PORT"))))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("terminat"), Qt::CaseInsensitive)
-                || text.contains(QStringLiteral("connection"), Qt::CaseInsensitive))
-        << text.toStdString();
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(listAfter.size(), 3);
+    EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+    QSqlQuery now(window);
+    ASSERT_TRUE(now.exec(QStringLiteral("SELECT pg_backend_pid()")) && now.next());
+    EXPECT_NE(now.value(0).toInt(), backend);
 }
 
 TEST_F(PostgresTest, StatementErrorOnTheServerIsShownAndTheWindowStillOpens)

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -181,8 +182,9 @@ TEST_F(OddCompanies, AQueryThatNeverEndsCanBeCancelled)
         poll.start(10);
         ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("无尽视图部")));
         poll.stop();
-        ASSERT_EQ(driver.boxes.size(), 1u);
-        EXPECT_EQ(driver.boxes[0].text, QStringLiteral("查询已取消."));
+        // The user's own choice: no error box, the status bar says it.
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("查询已取消"));
         EXPECT_FALSE(data.qry_xstgjfp1->active());
         EXPECT_TRUE(w.isVisible());
 
@@ -190,6 +192,7 @@ TEST_F(OddCompanies, AQueryThatNeverEndsCanBeCancelled)
         ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("O'Neil营销部")));
         EXPECT_TRUE(driver.boxes.empty());
         EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 2);
+        EXPECT_EQ(w.StatusBar1->currentMessage(), QString());
     }));
     EXPECT_TRUE(boxCame);
 }
@@ -306,12 +309,12 @@ TEST_F(OddCompanies, ExtremeGeometryStillShowsAndClosesTheWindow)
     }
 }
 
-TEST(LostConnection, HostClosingItsConnectionGivesAClearErrorAndTheWindowStaysOpen)
+TEST(LostConnection, AClosedConnectionIsOpenedAgainAndARemovedOneIsNamed)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("vuq.db"));
     exec(file, "CREATE TABLE XTTGSSZ0(GSDM00, GSJC00, ZBDM00, SJZBDM, DBLINK);"
-               "INSERT INTO XTTGSSZ0 VALUES ('A1', '甲公司', 'Z1', NULL, 'LNK1');");
+               "INSERT INTO XTTGSSZ0 VALUES ('A1', '甲公司', 'Z1', NULL, NULL);");
     const QString name = QStringLiteral("robustness-lost");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -326,15 +329,22 @@ TEST(LostConnection, HostClosingItsConnectionGivesAClearErrorAndTheWindowStaysOp
     bool visible = false;
     ASSERT_TRUE(driver.call(session, parameters("A1"), [&](TFm_Main& w, Tdm&) {
         listed = w.cob_gsmc->currentText();
+        // Closed (it used to say "No open database connection named ...", in
+        // English, for every later query): opened again with its own
+        // parameters; the lookup runs, and a company without a link stops there.
         QSqlDatabase::database(name, false).close();
+        w.SB_locate->click();
+        EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
+        EXPECT_TRUE(QSqlDatabase::database(name, false).isOpen());
+        // Gone from the toolkit altogether: named.
+        QSqlDatabase::removeDatabase(name);
         w.SB_locate->click();
         visible = w.isVisible();
     }));
     EXPECT_EQ(listed, QStringLiteral("甲公司"));
     EXPECT_TRUE(visible);
     ASSERT_EQ(driver.boxes.size(), 1u);
-    EXPECT_EQ(driver.boxes[0].text.toStdString(), "No open database connection named 'robustness-lost'");
-    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(driver.boxes[0].text, QStringLiteral("数据库连接“robustness-lost”已不存在."));
 }
 
 // Amounts no summary can hold: an infinite value stored in a REAL column,

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <functional>
@@ -88,9 +89,9 @@ TEST_F(QueryProgressTest, CancelStopsTheQueryAndLeavesTheSummaryClosed)
         << text.toStdString();
     EXPECT_TRUE(modal);
     EXPECT_TRUE(windowBlocked);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("查询已取消."));
-    EXPECT_EQ(boxes[0].icon, app::MessageIcon::Error);
+    // Cancelling is the user's own choice: no error box; the status bar says it.
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("查询已取消"));
     EXPECT_FALSE(data->qry_xstgjfp1->active());
     EXPECT_EQ(gridRows(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -102,6 +103,37 @@ TEST_F(QueryProgressTest, CancelStopsTheQueryAndLeavesTheSummaryClosed)
     w.SB_locate->click();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(gridRows(), 1);
+    EXPECT_EQ(w.StatusBar1->currentMessage(), QString());
+}
+
+// A server takes a moment to stop: the box stays, says so and cannot be
+// cancelled twice, so nothing else can be clicked until the statement ended.
+TEST_F(QueryProgressTest, TheBoxStaysUntilTheDatabaseHasStopped)
+{
+    open();
+    slow->stopping = std::chrono::milliseconds(300);
+    QElapsedTimer sinceCancel;
+    QString textWhileStopping;
+    bool buttonWhileStopping = true;
+    QTimer watch;
+    ASSERT_TRUE(queryWithBox([&](QDialog& box) {
+        box.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        sinceCancel.start();
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown || shown->objectName() != QLatin1String("QueryProgressBox") || sinceCancel.elapsed() < 100)
+                return;
+            watch.stop();
+            textWhileStopping = shown->findChildren<QLabel*>().value(0)->text();
+            buttonWhileStopping = shown->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled();
+        });
+        watch.start(10);
+    }));
+    EXPECT_GE(sinceCancel.elapsed(), 300);
+    EXPECT_EQ(textWhileStopping, QStringLiteral("正在取消查询……"));
+    EXPECT_FALSE(buttonWhileStopping);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(QueryProgressTest, EscapeCancelsAsWell)
@@ -111,8 +143,8 @@ TEST_F(QueryProgressTest, EscapeCancelsAsWell)
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&box, &escape);
     }));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("查询已取消."));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(window->StatusBar1->currentMessage(), QStringLiteral("查询已取消"));
     EXPECT_EQ(gridRows(), 0);
 }
 
