@@ -297,6 +297,10 @@ const qelvan::sales::Summary* TFm_Main::summary() const
 
 void TFm_Main::showSummaryStatus()
 {
+    // What the status says now replaces a notice such as 查询已取消, which
+    // hides it: after a command's statement was cancelled the rows stay, and
+    // a change of the selection has the status say again whose they are.
+    StatusBar1->clearMessage();
     if (!m_summary) {
         summaryStatus->clear();
         return;
