@@ -148,7 +148,8 @@ set(data ${WORK_DIR}/data)
 run(generate ${CMAKE_COMMAND} -E env ${run_env}
     ${root}/usr/bin/qelvan-demo-gen --out ${data} --size small --end-date 2026-01-31)
 
-run(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/minimal_host -B ${WORK_DIR}/with-cmake -G ${GENERATOR}
+# examples/ as a project of its own, as a host developer would start.
+run(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/with-cmake -G ${GENERATOR}
     ${prefix_args} -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
 run(build ${CMAKE_COMMAND} --build ${WORK_DIR}/with-cmake)
 
@@ -159,14 +160,14 @@ file(MAKE_DIRECTORY ${WORK_DIR}/with-pkg-config)
 run(compile ${CXX} -std=c++17 ${SOURCE_DIR}/examples/minimal_host/main.cpp ${flags}
     -o ${WORK_DIR}/with-pkg-config/minimal_host)
 
-foreach(way with-cmake with-pkg-config)
+foreach(way with-cmake/minimal_host with-pkg-config)
   run(window ${CMAKE_COMMAND} -E env ${run_env} LD_PRELOAD=${EXIT_PRESSER} QT_QPA_PLATFORM=offscreen
       ${WORK_DIR}/${way}/minimal_host ${data}/vuq.db)
   # (placed inside the offscreen screen, 800 by 600, wherever the host asked)
   if(NOT window_out MATCHES "window 780x490 at [0-9]+,[0-9]+, companies [1-9]")
-    fail("minimal_host built ${way}: the window did not show over the demo data:\n${window_out}")
+    fail("minimal_host in ${way}: the window did not show over the demo data:\n${window_out}")
   endif()
-  message(STATUS "minimal_host built ${way}: ${window_out}")
+  message(STATUS "minimal_host in ${way}: ${window_out}")
 endforeach()
 
 run(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/packaged_host -B ${WORK_DIR}/packaged-host
