@@ -2,7 +2,8 @@
 # before it builds the packages (CPACK_PRE_BUILD_SCRIPTS): what a Debian
 # package has beyond the installed files.
 #   - no search paths of their own: the libraries are in the system's folder
-#     (a prefix installed with cmake --install keeps $ORIGIN paths);
+#     (a prefix installed with cmake --install keeps $ORIGIN paths), and no
+#     compiler notes;
 #   - /usr/share/doc/<package>/copyright and changelog.gz, and any lintian
 #     overrides kept under packaging/lintian/<package>.
 cmake_minimum_required(VERSION 3.21)
@@ -22,6 +23,9 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
       file(READ ${f} magic LIMIT 4 HEX)
       if(magic STREQUAL "7f454c46")
         file(RPATH_REMOVE FILE ${f})
+        # As dh_strip does: the compiler's notes are of no use to anyone.
+        execute_process(COMMAND strip --remove-section=.comment --remove-section=.note ${f}
+          COMMAND_ERROR_IS_FATAL ANY)
       endif()
     endif()
   endforeach()

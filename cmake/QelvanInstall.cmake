@@ -26,6 +26,12 @@ file(RELATIVE_PATH _qelvan_bin_to_lib
 set_target_properties(qelvan qelvan_db PROPERTIES
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
+# What is shipped binds all its symbols when loaded, so its relocation tables
+# can be made read-only at once (Debian's "bindnow" hardening).
+foreach(shipped qelvan qelvan_db qelvan-host qelvan-demo-gen)
+  target_link_options(${shipped} PRIVATE "LINKER:-z,now")
+endforeach()
+
 set_target_properties(qelvan_headers PROPERTIES EXPORT_NAME headers)
 # A prefix can be moved: the plug-in finds the backends beside it, the
 # programs find both. The packages drop these paths (the libraries are in the
