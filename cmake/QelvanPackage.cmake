@@ -2,11 +2,13 @@
 #   libqelvan0      the shared libraries, named after their SONAME major version
 #   libqelvan-dev   what a host is built with
 #   qelvan-demo     the demo host, the data generator and the template
-#   cpack --config build/CPackConfig.cmake -B DIR    (scripts/package does it)
+#   cpack --config build/CPackConfig.cmake -B DIR
 # Binaries are stripped and lose the build's search paths; dependencies on
-# other packages come from dpkg-shlibdeps. The control files Debian's tools
-# would write (symbols, the ldconfig trigger, lintian overrides) are kept in
-# packaging/.
+# other packages come from dpkg-shlibdeps. What Debian's tools would write
+# (the symbols file, the ldconfig trigger, copyright and changelog; lintian
+# overrides, should one ever be needed, as packaging/lintian/<package>) is
+# kept in packaging/. Install.DebianPackagesInstallCleanAndHostsBuildOnThem
+# builds and checks them.
 set(QELVAN_PACKAGE_MAINTAINER "qelvan developers <qelvan@users.noreply.invalid>" CACHE STRING
   "Maintainer field of the Debian packages")
 
