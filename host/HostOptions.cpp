@@ -12,10 +12,17 @@ namespace {
 // The demo data's head office with attached companies.
 const char defaultCompany[] = "135021000000";
 
+// The plug-in of the build or the installed prefix this program belongs to,
+// else the system's by its SONAME.
 QString defaultPlugin()
 {
-    const QString besideBuild = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libqelvan.so"));
-    return QFileInfo::exists(besideBuild) ? QDir::cleanPath(besideBuild) : QStringLiteral("libqelvan.so");
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("../lib/libqelvan.so"),
+                                     QStringLiteral("../" QELVAN_INSTALL_LIBDIR "/libqelvan.so.0")}) {
+        if (QFileInfo::exists(bin.filePath(candidate)))
+            return QDir::cleanPath(bin.filePath(candidate));
+    }
+    return QStringLiteral("libqelvan.so.0");
 }
 
 } // namespace
@@ -31,7 +38,8 @@ HostOptions parseHostOptions()
     const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
                                      QStringLiteral("Code of the signed-in company."), QStringLiteral("code"),
                                      QString::fromLatin1(defaultCompany));
-    const QCommandLineOption plugin(QStringLiteral("library"), QStringLiteral("Path of libqelvan.so."),
+    const QCommandLineOption plugin(QStringLiteral("library"), QStringLiteral("Path of the plug-in (default: the one installed or built "
+                                                   "with this program, else libqelvan.so.0)."),
                                     QStringLiteral("file"), defaultPlugin());
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Open the plug-in, save a PNG of the screen, and exit."),

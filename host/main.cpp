@@ -32,10 +32,27 @@ std::unique_ptr<qelvan::Database> openServer(const HostOptions& options)
     return qelvan::wrapQtSqlConnection("vuq");
 }
 
+// Whether the command line asks only for the help text.
+bool asksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The help needs no display: it is printed (and the program ends) before
+    // the window system is reached.
+    if (asksForHelp(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        parseHostOptions();
+    }
     QApplication app(argc, argv);
     const HostOptions options = parseHostOptions();
 

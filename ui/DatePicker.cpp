@@ -4,6 +4,7 @@
 
 #include "format/FormatSettings.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -56,8 +57,33 @@ void DatePicker::acceptTypedText()
     setDateTime(dateTime());
 }
 
+namespace {
+
+// A command of the window on this key (SummaryCommands, 打印).
+bool windowCommandKey(const QWidget& picker, const QKeyEvent& key)
+{
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (const QAction* action : picker.window()->actions())
+        if (action->isEnabled() && action->shortcuts().contains(pressed))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool DatePicker::event(QEvent* event)
 {
+    // The text inside would take Ctrl+E and Ctrl+Shift+E as the end of the
+    // line (the desktop's editing keys), which means nothing in a date, and
+    // the window's export would not run from a picker. The copy key stays
+    // the picker's, for the date it shows.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->matches(QKeySequence::Copy) && windowCommandKey(*this, *key)) {
+            event->ignore();
+            return true;
+        }
+    }
     // Tab reaches the toolkit's focus handling before keyPressEvent, and the
     // date edit would take it to its next field; here it leaves the picker.
     if (event->type() == QEvent::KeyPress) {

@@ -10,7 +10,9 @@
 // leave for the next or previous control in one press. No other key changes
 // the date: the toolkit's larger steps (PageUp, PageDown, Ctrl or Shift with
 // the arrows) and its stepping on Alt+arrow would change a field the user
-// is not looking at, so they do nothing here.
+// is not looking at, so they do nothing here. A key the window has a command
+// on (an export, 明细, 打印) runs that command here too, as anywhere in the
+// window; only the copy key copies the picker's own text.
 
 #include <QDateEdit>
 #include <QDateTime>

@@ -1,12 +1,14 @@
 #include "DrillDown.h"
 
 #include "ModalWindow.h"
+#include "RoundingLine.h"
 #include "SummaryColumns.h"
 #include "TableWindow.h"
 
 #include "CommonFunc.h"
 #include "SalesSummary.h"
 
+#include "db/Query.h"
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
 
@@ -17,11 +19,15 @@ namespace qelvan::ui {
 
 namespace {
 
-QString cellText(const grid::DataGrid& grid, int viewRow, const char* field)
+QVariant cellValue(const grid::DataGrid& grid, int viewRow, const char* field)
 {
     const grid::GridModel& model = *grid.model();
-    return model.data(model.index(viewRow, model.columnIndex(QLatin1String(field))), grid::GridModel::ValueRole)
-        .toString();
+    return model.data(model.index(viewRow, model.columnIndex(QLatin1String(field))), grid::GridModel::ValueRole);
+}
+
+QString cellText(const grid::DataGrid& grid, int viewRow, const char* field)
+{
+    return cellValue(grid, viewRow, field).toString();
 }
 
 } // namespace
@@ -81,7 +87,21 @@ void showSalesLines(const CommandContext& context)
     TableWindow window(context.window, QStringLiteral("商品销售明细"),
                        salesLineColumns(context.service.salesLineFields(summary)));
     window.setObjectName(QStringLiteral("salesLines"));
-    context.service.openSalesLines(window.rows(), summary, product);
+    // Read apart, then shown to the cent with a 尾差 line where the cents
+    // miss the product's row.
+    db::Query lines;
+    lines.setDatabaseName(window.rows().databaseName());
+    context.service.openSalesLines(lines, summary, product);
+    sales::SummaryTotals row;
+    row.quantity = cellValue(grid, context.row, "SL0000").toDouble();
+    row.amount = cellValue(grid, context.row, "JE0000").toDouble();
+    row.tax = cellValue(grid, context.row, "SE0000").toDouble();
+    row.net = cellValue(grid, context.row, "BHSJE0").toDouble();
+    ResultSet shown = linesAddingUpToTheRow(lines, row);
+    const bool closed = int(shown.rows.size()) > lines.recordCount();
+    lines.close();
+    window.rows().openResult(std::move(shown));
+    window.grid().model()->setClosingRows(closed ? 1 : 0);
     window.setHeading(QStringLiteral("公司：%1　　日期：%2　　商品：%3 %4")
                           .arg(summary.name, summary.dateRange(), product, name));
     TableExportNames names;

@@ -3,7 +3,8 @@
 // a modal window over the plug-in's window, for the companies and days the
 // summary covers (not the pickers' current values): date and time,
 // quantity, for the unit-price view the unit price, then the amounts as the
-// summary derives them, with footers that add up to the product's row.
+// summary derives them, to the cent, with footers that equal the product's
+// row: a last line 尾差 takes up what rounding the lines left over.
 
 #include "SummaryCommand.h"
 

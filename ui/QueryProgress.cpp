@@ -77,8 +77,9 @@ bool QueryProgress::proceed()
         m_lastPumpMs = now;
         showTime(now);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        // Hidden by someone else (the host closing its window): stop as well.
-        if (!m_box || !m_box->isVisible())
+        // Hidden by someone else (the host closing its window, or ours):
+        // stop as well.
+        if (!m_box || !m_box->isVisible() || (m_windowShown && !m_window.isVisible()))
             m_cancelled = true;
     }
     return !m_cancelled;
@@ -124,6 +125,7 @@ void QueryProgress::showBox()
     m_cancelButton->setEnabled(true);
     showTime(m_clock.elapsed());
     m_shown = true;
+    m_windowShown = m_window.isVisible();
     // The query's busy cursor would sit over the 取消 button as well.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));

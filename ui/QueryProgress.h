@@ -30,8 +30,8 @@ namespace qelvan::ui {
 /// the statement runs. Cancelling stops the statement (the query fails with
 /// "查询已取消"); until the database has stopped it the box stays, saying
 /// "正在取消查询……". The box closes when the statement ends, however it
-/// ends. It goes as well when something else hides it (the host closing
-/// its window), and the statement is then stopped.
+/// ends. It goes as well when something else hides it or the window (the
+/// host closing its window, or ours), and the statement is then stopped.
 class QueryProgress final : public db::StatementWatch {
 public:
     explicit QueryProgress(QWidget& window, std::chrono::milliseconds delay = std::chrono::milliseconds(500));
@@ -59,6 +59,7 @@ private:
     bool m_running = false;
     bool m_cancelled = false;
     bool m_shown = false;
+    bool m_windowShown = false;   // the window was on screen when the box came
     bool m_cursorSet = false;
     QPointer<QDialog> m_box;
     QPointer<QLabel> m_text;

@@ -7,8 +7,6 @@
 #include "app/FileDialog.h"
 #include "export/TableExport.h"
 
-#include <QFileInfo>
-
 namespace qelvan::ui {
 
 void saveTable(QWidget& owner, const ExportFormat& format, const QString& label, const QDate& start,
@@ -20,11 +18,9 @@ void saveTable(QWidget& owner, const ExportFormat& format, const QString& label,
     request.caption = format.dialogCaption();
     request.proposedName = exporting::proposedFileName(label, start, end, format.extension);
     request.filter = format.filter;
-    QString path = app::askFileName(request);
+    const QString path = app::askFileName(request);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + format.extension;
 
     const exporting::TableSnapshot rows = snapshot();
     try {

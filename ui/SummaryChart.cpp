@@ -20,7 +20,6 @@
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
-#include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -30,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qelvan::ui {
 
@@ -38,9 +38,23 @@ namespace {
 const QColor barColour(98, 151, 168);   // the window's panels
 const QColor restColour(170, 170, 170);
 
-QString shareText(const std::optional<double>& share)
+QString chartTitle(const ChartBars& chart, const sales::Summary& summary)
 {
-    return share ? format::formatFloat(u"0.0%", *share) : QString();
+    return QStringLiteral("%1 种商品的金额(含税)　%2　%3")
+        .arg(chart.productCount)
+        .arg(shortChartText(summary.name), summary.dateRange());
+}
+
+QString axisLabelFormat(double min, double max, int ticks)
+{
+    // As many decimals as the ticks' step has, so that no two ticks read the
+    // same (a range of 0 to 1 in whole numbers gave 0 0 0 1 1 1). The step
+    // is 1, 2 or 5 times a power of ten once the range is made nice.
+    const double step = ticks > 1 ? (max - min) / (ticks - 1) : max - min;
+    int decimals = 0;
+    if (step > 0 && step < 1)
+        decimals = std::min(int(std::ceil(-std::log10(step) - 1e-9)), 6);
+    return QStringLiteral("%'.%1f").arg(decimals);   // grouped by thousands, as amounts are
 }
 
 } // namespace
@@ -59,15 +73,12 @@ std::vector<ChartProduct> chartProducts(const grid::DataGrid& grid)
     std::vector<ChartProduct> products;
     for (int r = 0; r < model.rowCount(); ++r) {
         auto value = [&](int column) { return model.data(model.index(r, column), grid::GridModel::ValueRole); };
-        QString label = value(name).toString();
-        if (label.isEmpty())
-            label = value(code).toString();
-        products.push_back({label, value(amount).toDouble()});
+        products.push_back({value(code).toString(), value(name).toString(), value(amount).toDouble()});
     }
     return products;
 }
 
-ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, const sales::Summary& summary)
+ChartWindow::ChartWindow(QWidget& owner, const ChartBars& bars, const sales::Summary& summary)
     : QDialog(&owner), m_summary(summary)
 {
     setObjectName(QStringLiteral("summaryChart"));
@@ -79,22 +90,21 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     titleFont.setBold(true);
 
     // Horizontal bars read top down, but the first category is drawn at the
-    // bottom: the largest goes in last.
+    // bottom: the top bar goes in last.
     auto* amounts = new QBarSet(QStringLiteral("金额(含税)"));
     amounts->setColor(barColour);
     amounts->setLabelFont(song);
     amounts->setLabelColor(Qt::black);   // the theme's is white, for labels inside bars
-    // A set has one colour; a selected bar is the only one drawn in another,
-    // which sets 其他 apart from the products.
+    // A set has one colour; selected bars are the only ones drawn in another,
+    // which sets the rests apart from the products.
     amounts->setSelectedColor(restColour);
-    QStringList categories;
-    for (auto bar = bars.rbegin(); bar != bars.rend(); ++bar) {
+    QStringList categories = chartCategories(bars.bars);
+    std::reverse(categories.begin(), categories.end());
+    for (auto bar = bars.bars.rbegin(); bar != bars.bars.rend(); ++bar) {
         *amounts << bar->amount;
-        const QString share = shareText(bar->share);
-        categories << (share.isEmpty() ? bar->label : bar->label + QStringLiteral("  ") + share);
+        if (bar->rest)
+            amounts->selectBar(amounts->count() - 1);
     }
-    if (!bars.empty() && bars.back().rest)
-        amounts->selectBar(0);
 
     // The series' own labels print a bare number ("1234567.89"); the amounts
     // are written here as the grid writes them and placed at the bar ends.
@@ -104,7 +114,7 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
 
     chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(QStringLiteral("金额(含税)前十位商品　%1　%2").arg(summary.name, summary.dateRange()));
+    chart->setTitle(chartTitle(bars, summary));
     chart->setTitleFont(titleFont);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -115,20 +125,24 @@ ChartWindow::ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, cons
     chart->addAxis(names, Qt::AlignLeft);
     series->attachAxis(names);
     auto* values = new QValueAxis;
-    values->setLabelFormat(QStringLiteral("%'.0f"));   // grouped by thousands, as amounts are
     values->setLabelsFont(song);
-    values->setTitleText(QStringLiteral("金额(含税)（元）"));
+    values->setTitleText(bars.noShares.isEmpty()
+                             ? QStringLiteral("金额(含税)（元）")
+                             : QStringLiteral("金额(含税)（元）　　") + bars.noShares);
     values->setTitleFont(song);
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
-    // Room for the labels at the bar ends.
+    // Room for the labels at the bar ends; zero always in sight.
     double low = 0, high = 0;
-    for (const ChartBar& bar : bars) {
+    for (const ChartBar& bar : bars.bars) {
         low = std::min(low, bar.amount);
         high = std::max(high, bar.amount);
     }
-    values->setRange(low < 0 ? low * 1.25 : 0, high > 0 ? high * 1.25 : 1);
+    if (low == 0 && high == 0)
+        high = 1;
+    values->setRange(low * 1.25, high * 1.25);
     values->applyNiceNumbers();
+    values->setLabelFormat(axisLabelFormat(values->min(), values->max(), values->tickCount()));
 
     const QString amountFormat = summaryColumn(QStringLiteral("JE0000")).displayFormat;
     m_bars = amounts;
@@ -207,11 +221,9 @@ void ChartWindow::savePicture()
     request.proposedName = exporting::proposedFileName(m_summary.name + QStringLiteral("_图表"), m_summary.start,
                                                        m_summary.end, QStringLiteral("png"));
     request.filter = QStringLiteral("PNG 图片 (*.png)");
-    QString path = app::askFileName(request);
+    const QString path = app::askFileName(request);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".png");
     try {
         exporting::saveFileAtomically(path, picture());
     } catch (const exporting::ExportError& e) {

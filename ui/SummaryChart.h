@@ -1,8 +1,10 @@
 #pragma once
-// 图表: a chart of the summary on screen, in a modal window over the plug-in's window with the ten products of the
-// largest amounts including tax as bars, the rest summed as 其他, each with
-// its share of the whole, in the window's Song face; the picture can be
-// saved as PNG through the same safe save as the exports.
+// 图表: a chart of the summary on screen, in a modal window over the
+// plug-in's window: the products of the largest amounts including tax as
+// bars, returns below zero, the rest summed as 其他, each with its share of
+// the whole where shares mean something (ChartBars.h), in the window's Song
+// face; the picture can be saved as PNG through the same safe save as the
+// exports.
 
 #include "ChartBars.h"
 #include "SummaryCommand.h"
@@ -29,7 +31,7 @@ namespace qelvan::ui {
 class ChartWindow : public QDialog {
     Q_OBJECT
 public:
-    ChartWindow(QWidget& owner, const std::vector<ChartBar>& bars, const sales::Summary& summary);
+    ChartWindow(QWidget& owner, const ChartBars& bars, const sales::Summary& summary);
 
     /// Asks for a file name (through the file-dialog seam) and saves the
     /// chart there as PNG, all at once; failures show in the error box.
@@ -56,8 +58,8 @@ private:
 /// says so.
 void showSummaryChart(const CommandContext& context);
 
-/// The shown rows as the chart takes them: names (codes where a name is
-/// empty) and amounts including tax, in the grid's order.
+/// The shown rows as the chart takes them: codes, names and amounts
+/// including tax, in the grid's order.
 std::vector<ChartProduct> chartProducts(const grid::DataGrid& grid);
 
 /// "无记录可供制图！"

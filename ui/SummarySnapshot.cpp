@@ -4,6 +4,7 @@
 
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
+#include "format/NumberFormat.h"
 
 namespace qelvan::ui {
 
@@ -48,7 +49,11 @@ exporting::TableSnapshot gridSnapshot(const grid::DataGrid& grid, const QString&
             out.kind = exporting::ColumnKind::Text;
         } else {
             out.kind = exporting::ColumnKind::Number;
-            out.displayPattern = column->effectiveDisplayFormat();
+            // The screen writes money as the locale does, with no cents where
+            // its currency has none; the files keep them.
+            out.displayPattern = column->kind() == grid::ColumnKind::Currency
+                ? format::withMinimumDecimals(column->effectiveDisplayFormat(), 2)
+                : column->effectiveDisplayFormat();
         }
         if (column->summary() == grid::Summary::Sum) {
             out.footer = exporting::FooterKind::Sum;

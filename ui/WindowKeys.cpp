@@ -21,10 +21,23 @@ const QList<QKeySequence>& calendarKeys()
     return keys;
 }
 
+const QKeySequence& printKey()
+{
+    static const QKeySequence key(Qt::CTRL | Qt::Key_P);
+    return key;
+}
+
+const QList<QKeySequence>& pressKeys()
+{
+    static const QList<QKeySequence> keys{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
+    return keys;
+}
+
 std::vector<KeptKeys> keptKeys()
 {
     return {
         {QStringLiteral("查询"), queryKeys()},
+        {QStringLiteral("打印"), {printKey()}},
         {QStringLiteral("日历（在日期框中）"), calendarKeys()},
         {QStringLiteral("不关闭窗口（请用“退出”）"), {keepOpenKey()}},
     };

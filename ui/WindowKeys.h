@@ -17,6 +17,12 @@ const QList<QKeySequence>& queryKeys();
 const QKeySequence& keepOpenKey();
 /// F4 and Alt+Down open a date picker's calendar.
 const QList<QKeySequence>& calendarKeys();
+/// Ctrl+P runs 打印 from anywhere in the window.
+const QKeySequence& printKey();
+/// Enter (either key) on a button that has the focus (打印, 退出 and the
+/// periods, reached with Tab) presses it, as Space does; these keys are
+/// the button's, not the window's, so they are not among keptKeys().
+const QList<QKeySequence>& pressKeys();
 
 struct KeptKeys {
     QString what;   ///< what they do, as the help says it

@@ -47,6 +47,11 @@ QString queryFirstMessage()
     return QStringLiteral("请先查询！");
 }
 
+QString noRowsToCompareMessage()
+{
+    return QStringLiteral("无记录可供比较！");
+}
+
 std::vector<grid::ColumnSpec> comparisonColumns()
 {
     using grid::ColumnKind;
@@ -86,6 +91,10 @@ void compareWithLastYear(const CommandContext& context)
                                                              sameDayLastYear(shown.start), sameDayLastYear(shown.end));
     const std::vector<ProductTotals> current = productTotals(*shown.rows);
     const std::vector<ProductTotals> lastYear = productTotals(earlierRows);
+    if (current.empty() && lastYear.empty()) {
+        MsgInfo(noRowsToCompareMessage());
+        return;
+    }
 
     // Percent columns have no sum; their totals are the change of the totals.
     const QString quantityPercent = percentText(changePercent(shown.totals.quantity, earlier.totals.quantity));

@@ -14,8 +14,8 @@
 namespace qelvan::ui {
 
 /// Opens the comparison for the context's summary; before any summary it
-/// only asks for one (a summary without rows compares: last year may have
-/// had sales).
+/// only asks for one. A summary without rows compares (last year may have
+/// had sales); where neither period has a row it only says so.
 void compareWithLastYear(const CommandContext& context);
 
 /// The comparison grid's columns, codes and names as the summary grid has them.
@@ -23,5 +23,8 @@ std::vector<grid::ColumnSpec> comparisonColumns();
 
 /// "请先查询！"
 QString queryFirstMessage();
+
+/// "无记录可供比较！"
+QString noRowsToCompareMessage();
 
 } // namespace qelvan::ui

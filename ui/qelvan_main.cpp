@@ -2,9 +2,11 @@
 
 #include "ButtonPictures.h"
 #include "DatePicker.h"
+#include "PeriodPresets.h"
 #include "QueryProgress.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
+#include "WindowCommand.h"
 #include "WindowKeys.h"
 #include "ui_qelvan_main.h"
 
@@ -18,6 +20,8 @@
 #include "report/Variables.h"
 #include "style/FlatStyle.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -89,7 +93,18 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     dbg_xstgjfp2->setDataSource(m_dm.ds_xstgjfp1);
     // The rows take the keyboard; a screen reader names them as the grid.
     dbg_xstgjfp2->view()->setAccessibleName(dbg_xstgjfp2->accessibleName());
+    addPeriodButtons();
     applyLook();
+    // The fields first, as declared, then the rows, then the buttons a
+    // clerk presses from the keyboard; 查询 has Enter and F5 everywhere.
+    QWidget* const tabOrder[] = {dtp_qssj, dtp_zzsj, cob_gsmc, dbg_xstgjfp2->view(), SP_print, Sb_Exit};
+    for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    QWidget* previous = Sb_Exit;
+    for (QToolButton* button : periodButtons) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 
     m_link = std::make_unique<qelvan::ui::SummaryDataLink>(QStringLiteral("frDBDataSet1"), *m_dm.qry_xstgjfp1,
                                                            *dbg_xstgjfp2);
@@ -118,6 +133,9 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     connect(m_dm.qry_xstgjfp1, &qelvan::db::Query::opened, StatusBar1, &QStatusBar::clearMessage);
 
     using qelvan::app::guarded;
+    printAction = qelvan::ui::addWindowCommand(*this, *this, SP_print->text(), qelvan::ui::printKey(),
+                                               [this] { SP_printClick(); });
+    printAction->setObjectName(QStringLiteral("printAction"));
     connect(SB_locate, &QToolButton::clicked, this, [this] { guarded([this] { SB_locateClick(); }); });
     connect(SP_print, &QToolButton::clicked, this, [this] { guarded([this] { SP_printClick(); }); });
     connect(Sb_Exit, &QToolButton::clicked, this, [this] { guarded([this] { Sb_ExitClick(); }); });
@@ -149,6 +167,8 @@ void TFm_Main::applyLook()
 
     for (QToolButton* button : {SB_locate, SP_print, Sb_Exit})
         style::applyFlatLook(button, Qt::white);
+    for (QToolButton* button : periodButtons)
+        style::applyFlatLook(button, Qt::white);
     SP_print->setIcon(printIcon());
     Sb_Exit->setIcon(exitIcon());
 
@@ -156,6 +176,30 @@ void TFm_Main::applyLook()
         label->adjustSize();
 
     style::applyFlatLook(cob_gsmc);
+}
+
+void TFm_Main::addPeriodButtons()
+{
+    // On the tool panel, right of 退出 and above the pickers they set.
+    int left = Sb_Exit->geometry().right() + 21;
+    for (const qelvan::ui::PeriodPreset& preset : qelvan::ui::periodPresets()) {
+        auto* button = new QToolButton(Panel2);
+        button->setObjectName(preset.name);
+        button->setText(preset.caption);
+        button->setAccessibleName(preset.caption);
+        button->setToolTip(QStringLiteral("起始时间和终止时间设为%1").arg(preset.caption));
+        button->setGeometry(left, 1, 37, 28);
+        // Tab reaches it; a click leaves the focus where it was, so Enter
+        // there still runs 查询.
+        button->setFocusPolicy(Qt::TabFocus);
+        left += 37;
+        connect(button, &QToolButton::clicked, this, [this, &preset] {
+            const QDate today = qelvan::app::today();
+            dtp_qssj->setDate(preset.start(today));
+            dtp_zzsj->setDate(preset.end(today));
+        });
+        periodButtons.append(button);
+    }
 }
 
 void TFm_Main::setClientHeight(int height)
@@ -190,6 +234,13 @@ void TFm_Main::keyPressEvent(QKeyEvent* event)
 {
     using namespace qelvan::ui;
     const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    // A button reached with Tab is pressed with Enter, as with Space; the
+    // button itself leaves Enter to the window.
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    if (button && isAncestorOf(button) && pressKeys().contains(pressed)) {
+        button->click();
+        return;
+    }
     if (queryKeys().contains(pressed)) {
         qelvan::app::guarded([this] { SB_locateClick(); });
         return;
@@ -272,6 +323,10 @@ const qelvan::sales::Summary* TFm_Main::summary() const
 
 void TFm_Main::showSummaryStatus()
 {
+    // What the status says now replaces a notice such as 查询已取消, which
+    // hides it: after a command's statement was cancelled the rows stay, and
+    // a change of the selection has the status say again whose they are.
+    StatusBar1->clearMessage();
     if (!m_summary) {
         summaryStatus->clear();
         return;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -82,6 +83,11 @@ public:
     /// of the rows on screen, for 全部公司 the listed companies it leaves out
     /// (no link), marked when the selection differs from them.
     QLabel* summaryStatus;
+    /// Beside the pickers, one per period of PeriodPresets.h: a click sets
+    /// both dates (nothing is queried).
+    QList<QToolButton*> periodButtons;
+    /// 打印 from the keyboard (WindowKeys.h), anywhere in the window.
+    QAction* printAction;
 
     /// The summary of the rows on screen: null before any query and once a
     /// query fails (the grid then shows no rows).
@@ -93,6 +99,7 @@ protected:
 
 private:
     void applyLook();
+    void addPeriodButtons();
     void showSummaryStatus();
 
     std::unique_ptr<Ui::TFm_Main> ui;

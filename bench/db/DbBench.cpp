@@ -1,10 +1,16 @@
 // Times the window's summary statements through the embedded database layer
-// against the same summaries written by hand for SQLite, on the large demo
-// data, and against a full scan of the sales table; the shape the window
-// sends the embedded engine against the window's own text; and 全部公司 of
-// the demo's head office against the slowest of its companies alone, beside
-// the shapes it could take (one statement a piece per company, the link
-// files read in parallel on threads of their own).
+// (A) against the very same statement on sqlite3 with the links attached
+// beforehand and the statement prepared once (B), on the large demo data:
+// pairs of runs A B A B ..., a ratio per pair, its median, min–max and the
+// number of pairs. For reference, the same summary hand-written for SQLite
+// (the raw date text on the plain date index) against A, the month against
+// a full scan of the sales table, and the shape the window sends the
+// embedded engine against the window's own text; and 全部公司 of the demo's
+// head office against the slowest of its companies alone, beside the shapes
+// it could take (one statement a piece per company, the link files read in
+// parallel on threads of their own).
+//
+//   qelvan-bench-db [--pairs N] [--data DIR] [--seed N] [--end-date YYYY-MM-DD] [--all-companies-only]
 
 #include "Paired.h"
 #include "SummaryTotals.h"
@@ -63,6 +69,18 @@ SummaryTotals runNative(sqlite3_stmt* statement)
         totals.amount += row.amount;
     }
     return totals;
+}
+
+// The window's statement as sqlite3 runs it with the links attached under
+// their plain names: NEW.XSVXSFP0@LNK1 reads LNK1.XSVXSFP0.
+std::string attachedForm(std::string statement, bool amounts, const std::string& link)
+{
+    const std::string view = amounts ? "XSVXSFP0" : "XSVGJFP0";
+    const std::string remote = "NEW." + view + "@" + link;
+    const size_t at = statement.find(remote);
+    if (at == std::string::npos)
+        std::abort();
+    return statement.replace(at, remote.size(), link + "." + view);
 }
 
 // The summary as one would write it for SQLite, in the shape the window
@@ -293,12 +311,13 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption dataOption("data", "Folder of the large demo data (generated when missing).", "DIR",
                                         QDir::tempPath() + "/qelvan-bench-data");
-    const QCommandLineOption runsOption("runs", "Timed runs per variant.", "N", "9");
+    const QCommandLineOption pairsOption("pairs", "Pairs of timed runs per statement and range (at least 15).", "N",
+                                         "15");
     const QCommandLineOption seedOption("seed", "Seed of the data.", "N", "1");
     const QCommandLineOption endOption("end-date", "Last day of the data.", "YYYY-MM-DD", "2025-06-30");
     const QCommandLineOption allCompaniesOption("all-companies-only",
-                                                "Only 全部公司 against its companies alone, in --runs pairs.");
-    parser.addOptions({dataOption, runsOption, seedOption, endOption, allCompaniesOption});
+                                                "Only 全部公司 against its companies alone, in --pairs pairs.");
+    parser.addOptions({dataOption, pairsOption, seedOption, endOption, allCompaniesOption});
     parser.process(app);
 
     DemoOptions wanted;
@@ -306,7 +325,7 @@ int main(int argc, char** argv)
     wanted.seed = parser.value(seedOption).toULongLong();
     wanted.size = DemoSize::Large;
     wanted.endDate = QDate::fromString(parser.value(endOption), "yyyy-MM-dd");
-    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const int pairs = std::max(1, parser.value(pairsOption).toInt());
     if (!wanted.endDate.isValid()) {
         std::fprintf(stderr, "qelvan-bench-db: --end-date needs YYYY-MM-DD\n");
         return 2;
@@ -331,9 +350,12 @@ int main(int argc, char** argv)
         const auto layer = qelvan::openEmbeddedDatabase(host, true);
 
         // The native side: the same files, attached under plain names, with
-        // the date functions only for the full-scan baseline.
+        // the same date functions and the same settings as the layer's
+        // connections (the schema untrusted, defensive mode).
         const qelvan::db::ConnectionHandle connection = qelvan::db::openConnection(host, SQLITE_OPEN_READONLY);
         sqlite3* native = connection.get();
+        sqlite3_db_config(native, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         qelvan::db::registerOracleFunctions(native);
         for (const DemoLink& link : kDemoLinks)
             qelvan::db::execute(native, "ATTACH 'file:" + wanted.outDir + "/" + std::string(link.fileName)
@@ -350,17 +372,15 @@ int main(int argc, char** argv)
         };
 
         if (parser.isSet(allCompaniesOption)) {
-            const bool met = measureAllCompanies(host, *layer, wanted.endDate, runs);
+            const bool met = measureAllCompanies(host, *layer, wanted.endDate, pairs);
             std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
             return met ? 0 : 1;
         }
 
         bool allMet = true;
-        std::printf("\nmedians of %d runs (ms)\n", runs);
-        std::printf("%-4s %-20s %-6s %-23s %5s %10s %10s %7s\n", "stmt", "company", "range", "days", "rows", "layer",
-                    "native", "ratio");
         for (const Company& company : companies) {
             const bool amounts = qelvan::sales::storesAmounts(QUtf8StringView(company.code));
+            const std::string link(company.link);
             double monthLayer = 0;
             std::string monthStatement;
             for (const Range& range : ranges) {
@@ -371,78 +391,78 @@ int main(int argc, char** argv)
                                                     QUtf8StringView(company.link).toString(), range.start, range.end,
                                                     qelvan::dialectOf(*layer))
                         .toStdString();
-                const qelvan::db::StatementHandle nativeHandle =
-                    qelvan::db::prepare(native, handWritten(amounts, std::string(company.link)));
-                sqlite3_stmt* nativeQuery = nativeHandle.get();
-                qelvan::db::bindText(nativeQuery, 1, company.code);
-                qelvan::db::bindText(nativeQuery, 2, start);
-                qelvan::db::bindText(nativeQuery, 3, iso(range.end.addDays(1)));
+                const qelvan::db::StatementHandle sameHandle =
+                    qelvan::db::prepare(native, attachedForm(statement, amounts, link));
+                const qelvan::db::StatementHandle handHandle = qelvan::db::prepare(native, handWritten(amounts, link));
+                sqlite3_stmt* hand = handHandle.get();
+                qelvan::db::bindText(hand, 1, company.code);
+                qelvan::db::bindText(hand, 2, start);
+                qelvan::db::bindText(hand, 3, iso(range.end.addDays(1)));
 
-                // Warm up both (attachments, page cache), and check they agree.
+                // Warm up all three (attachments, page cache), and check they agree.
                 const SummaryTotals viaLayer = totalsOf(layer->execute(statement));
-                const SummaryTotals viaNative = runNative(nativeQuery);
-                if (!viaLayer.sameAs(viaNative)) {
-                    std::printf("!! results differ: layer %zu rows, %.2f, %.2f; native %zu rows, %.2f, %.2f\n",
-                                viaLayer.rows, viaLayer.quantity, viaLayer.amount, viaNative.rows,
-                                viaNative.quantity, viaNative.amount);
-                    allMet = false;
+                for (sqlite3_stmt* other : {sameHandle.get(), hand}) {
+                    const SummaryTotals viaNative = runNative(other);
+                    if (!viaLayer.sameAs(viaNative)) {
+                        std::printf("!! results differ: layer %zu rows, %.2f, %.2f; native %zu rows, %.2f, %.2f\n",
+                                    viaLayer.rows, viaLayer.quantity, viaLayer.amount, viaNative.rows,
+                                    viaNative.quantity, viaNative.amount);
+                        allMet = false;
+                    }
                 }
 
-                std::vector<double> layerTimes;
-                std::vector<double> nativeTimes;
-                for (int run = 0; run < runs; ++run) {
-                    layerTimes.push_back(milliseconds([&] { totalsOf(layer->execute(statement)); }));
-                    nativeTimes.push_back(milliseconds([&] { runNative(nativeQuery); }));
-                }
-                const double layerMs = median(layerTimes);
-                const double nativeMs = median(nativeTimes);
-                const double ratio = layerMs / nativeMs;
-                allMet = allMet && ratio <= 1.2;
-                std::printf("%-4s %-20s %-6s %-23s %5zu %10.2f %10.2f %7.2f  %s\n", company.statement,
-                            (std::string(company.code) + "@" + std::string(company.link)).c_str(), range.name,
-                            (start + ".." + last).c_str(), viaLayer.rows, layerMs, nativeMs, ratio,
-                            ratio <= 1.2 ? "ok (<= 1.2)" : "MISSED (> 1.2)");
+                const auto layerSide = [&] { return secondsOf([&] { totalsOf(layer->execute(statement)); }); };
+                const PairedTimes same = runPaired(pairs, layerSide,
+                                                   [&] { return secondsOf([&] { runNative(sameHandle.get()); }); });
+                const PairedTimes reference = runPaired(pairs, layerSide, [&] { return secondsOf([&] { runNative(hand); }); });
+                const Spread ratio = spreadOf(same.ratios());
+                const bool met = ratio.median <= 1.2 && same.pairs() >= 15;
+                allMet = allMet && met;
+                const std::string title = std::string("\nstatement ") + company.statement + ", "
+                    + std::string(company.code) + "@" + link + ", " + range.name + " " + start + ".." + last + ", "
+                    + std::to_string(viaLayer.rows) + " rows";
+                printPaired(title.c_str(), "A the window's statement, database layer",
+                            "B the same statement on sqlite3, prepared once", same, "<= 1.2, at least 15 pairs");
+                std::printf("  ratio of each pair:");
+                for (const double r : same.ratios())
+                    std::printf(" %.2f", r);
+                std::printf("\n  %s\n", met ? "ok" : "MISSED");
+                const Spread handRatio = spreadOf(reference.ratios());
+                std::printf("  for reference, A against the summary hand-written for SQLite (raw date text, plain "
+                            "index): median %.2f (%.2f–%.2f), %zu pairs\n",
+                            handRatio.median, handRatio.min, handRatio.max, reference.pairs());
                 if (range.name == std::string("month")) {
-                    monthLayer = layerMs;
+                    monthLayer = spreadOf(same.a).median * 1e3;
                     monthStatement = statement;
                 }
             }
 
             // The same month without the index: every line of the multi-year table.
-            const std::string remote = std::string("NEW.") + (amounts ? "XSVXSFP0@" : "XSVGJFP0@")
-                + std::string(company.link);
-            const std::string local = std::string(company.link) + (amounts ? ".XSVXSFP0" : ".XSVGJFP0");
-            const std::string fullScan = replaceAll(monthStatement, remote + " A ", local + " A NOT INDEXED ");
+            const std::string remote = std::string("NEW.") + (amounts ? "XSVXSFP0@" : "XSVGJFP0@") + link;
+            const std::string local = link + (amounts ? ".XSVXSFP0" : ".XSVGJFP0");
+            const std::string fullScan = replaceAll(monthStatement, remote + " A", local + " A NOT INDEXED");
             const qelvan::db::StatementHandle scan = qelvan::db::prepare(native, fullScan);
             std::vector<double> scanTimes;
-            for (int run = 0; run < std::max(3, runs / 3); ++run)
+            for (int run = 0; run < 3; ++run)
                 scanTimes.push_back(milliseconds([&] { runNative(scan.get()); }));
             const double scanMs = median(scanTimes);
             const double speedUp = scanMs / monthLayer;
             allMet = allMet && speedUp >= 10;
-            std::printf("%-4s month by index %.2f ms, full scan %.2f ms: %.0fx faster  %s\n", company.statement,
-                        monthLayer, scanMs, speedUp, speedUp >= 10 ? "ok (>= 10)" : "MISSED (< 10)");
+            std::printf("\n%-4s month by index %.2f ms (median of A), full scan %.2f ms (median of 3): %.0fx faster  %s\n",
+                        company.statement, monthLayer, scanMs, speedUp, speedUp >= 10 ? "ok (>= 10)" : "MISSED (< 10)");
 
             std::printf("  query plans (%s, month):\n", company.statement);
             printPlan(native, replaceAll(monthStatement, remote, local), "window's statement");
-            try {
-                const qelvan::ResultSet plan = layer->execute("EXPLAIN QUERY PLAN " + monthStatement);
-                std::printf("    window's statement, as the layer runs it:\n");
-                for (const auto& row : plan.rows)
-                    if (const auto* detail = std::get_if<std::string>(&row.back()))
-                        std::printf("      %s\n", detail->c_str());
-            } catch (const qelvan::DatabaseError& error) {
-                std::printf("    (the layer does not explain plans: %s)\n", error.what());
-            }
-            printPlan(native, handWritten(amounts, std::string(company.link)), "hand-written");
+            printPlan(native, handWritten(amounts, link), "hand-written");
         }
+
         // The shape the window sends the embedded engine: the lines grouped by
         // product alone, then joined to the names and grouped again, against
         // the window's own text (lines joined to their names, then grouped),
         // both through the layer, in pairs. The same rows, as the tests check.
         std::printf("\nshape: grouped before the name join vs the window's text, through the layer, %d pairs "
                     "alternating (ms)\n",
-                    runs);
+                    pairs);
         for (const Company& company : companies) {
             for (const Range& range : ranges) {
                 const QString code = QUtf8StringView(company.code).toString();
@@ -458,14 +478,14 @@ int main(int argc, char** argv)
                     allMet = false;
                 }
                 const PairedTimes times = runPaired(
-                    runs, [&] { return secondsOf([&] { totalsOf(layer->execute(grouped)); }); },
+                    pairs, [&] { return secondsOf([&] { totalsOf(layer->execute(grouped)); }); },
                     [&] { return secondsOf([&] { totalsOf(layer->execute(window)); }); });
                 const std::string what = std::string(company.statement) + " " + range.name;
                 printPaired(what.c_str(), "grouped first", "window's text", times);
             }
         }
 
-        allMet = measureAllCompanies(host, *layer, wanted.endDate, runs) && allMet;
+        allMet = measureAllCompanies(host, *layer, wanted.endDate, pairs) && allMet;
 
         std::printf("\n%s\n", allMet ? "all targets met" : "SOME TARGETS MISSED");
         return allMet ? 0 : 1;

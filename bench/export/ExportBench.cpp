@@ -3,12 +3,16 @@
 // exports what the grid shows to a workbook and to a CSV file, through the
 // window's own commands. The baselines, alternating with them in this
 // process: libxlsxwriter in its constant-memory mode writing the same values
-// row by row without formats, and a plain loop writing the same CSV lines.
+// row by row without formats, and a plain loop writing the same CSV lines,
+// each saved as the window saves (a temporary file synced to the disk, then
+// renamed over the target: common/DurableSave.h). A third line, labelled,
+// times the plain CSV loop without that durability, for what it costs.
 // The resident peak of each export above the open window is measured on the
 // first run of each side.
 //
-//   qelvan-bench-export [--rows N] [--pairs P] [--synthetic DIR]
+//   qelvan-bench-export [--rows N] [--pairs P] [--synthetic DIR] [--out DIR]
 
+#include "DurableSave.h"
 #include "Paired.h"
 #include "SyntheticSales.h"
 #include "WindowRig.h"
@@ -112,7 +116,9 @@ int main(int argc, char** argv)
     const QCommandLineOption pairsOption("pairs", "Pairs of timed runs.", "P", "3");
     const QCommandLineOption syntheticOption("synthetic", "Folder for the synthetic data.", "DIR",
                                              QDir::tempPath() + "/qelvan-bench-synthetic");
-    parser.addOptions({rowsOption, pairsOption, syntheticOption});
+    const QCommandLineOption outOption("out", "Folder the files are written to (a temporary one in it).", "DIR",
+                                       QDir::tempPath());
+    parser.addOptions({rowsOption, pairsOption, syntheticOption, outOption});
     parser.process(app);
     const int rowsWanted = std::max(1, parser.value(rowsOption).toInt());
     const int pairs = std::max(1, parser.value(pairsOption).toInt());
@@ -125,7 +131,9 @@ int main(int argc, char** argv)
     TFm_Main& w = rig.window();
     std::printf("rows %d (synthetic: the window's statement A over one day of %d products)\n", rows, rows);
 
-    QTemporaryDir tmp;
+    QTemporaryDir tmp(parser.value(outOption) + QStringLiteral("/qelvan-bench-export-XXXXXX"));
+    if (!tmp.isValid())
+        std::abort();
     const QString target = tmp.filePath(QStringLiteral("out"));
     app::setFileDialogHook([&](const app::FileDialogRequest& r) {
         return target + (r.filter.contains(QStringLiteral("xlsx")) ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
@@ -138,9 +146,14 @@ int main(int argc, char** argv)
         std::function<void(const QString&)> bare;
         const char* extension;
     };
+    const auto durably = [](std::function<void(const QString&)> write) {
+        return [write](const QString& path) { replaceDurably(path, write); };
+    };
     const Kind kinds[] = {
-        {"Excel (.xlsx)", w.commands->action(QStringLiteral("exportExcelAction")), [&](const QString& p) { bareXlsx(source, p); }, ".xlsx"},
-        {"CSV", w.commands->action(QStringLiteral("exportCsvAction")), [&](const QString& p) { bareCsv(source, p); }, ".csv"},
+        {"Excel (.xlsx)", w.commands->action(QStringLiteral("exportExcelAction")),
+         durably([&](const QString& p) { bareXlsx(source, p); }), ".xlsx"},
+        {"CSV", w.commands->action(QStringLiteral("exportCsvAction")),
+         durably([&](const QString& p) { bareCsv(source, p); }), ".csv"},
     };
     for (const Kind& kind : kinds) {
         long peakA = -1;
@@ -163,9 +176,20 @@ int main(int argc, char** argv)
         if (!QFileInfo::exists(written))
             std::abort();
         printPaired((std::string("\nexport to ") + kind.name).c_str(), "A the window's command",
-                    "B bare loop over the same values", t);
+                    "B bare loop over the same values, same safe save", t);
         std::printf("  resident peak above the open window: A %.1f MiB, B %.1f MiB; files: A %lld bytes, B %lld bytes\n",
                     mib(peakA), mib(peakB), QFileInfo(written).size(), QFileInfo(barePath).size());
+    }
+    // What the safe save costs the plain CSV loop: the same loop without the
+    // sync and rename, which is not the window's durability.
+    {
+        const QString plainPath = tmp.filePath(QStringLiteral("plain.csv"));
+        const QString durablePath = tmp.filePath(QStringLiteral("durable.csv"));
+        const PairedTimes t = runPaired(
+            pairs, [&] { return secondsOf([&] { replaceDurably(durablePath, [&](const QString& p) { bareCsv(source, p); }); }); },
+            [&] { return secondsOf([&] { bareCsv(source, plainPath); }); });
+        printPaired("\nfor reference, the CSV loop with and without the safe save",
+                    "A bare loop, same safe save as the window", "B bare loop, no sync and no rename", t);
     }
     app::setFileDialogHook({});
     return 0;

@@ -21,6 +21,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -76,15 +77,16 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rows = 100000;
-    int pairs = 5;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--rows"))
-            rows = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--pairs"))
-            pairs = std::max(1, args[i + 1].toInt());
-    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "The statement to a painted data grid with footers, against a QStandardItemModel view and a minimal model.");
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption("rows", "Summary rows.", "N", "100000");
+    const QCommandLineOption pairsOption("pairs", "Pairs of timed runs.", "P", "5");
+    parser.addOptions({rowsOption, pairsOption});
+    parser.process(app);
+    const int rows = std::max(1, parser.value(rowsOption).toInt());
+    const int pairs = std::max(1, parser.value(pairsOption).toInt());
 
     SimpleSession session;
     {

@@ -4,7 +4,13 @@
 // common/SyntheticSales.h), printed through the default template and the
 // window's data link frDBDataSet1, with the grid on screen.
 //
-// Each comparison runs its two sides alternately, A B A B, in this process:
+// Each comparison runs its two sides alternately, A B A B:
+//   0. The first Print in a fresh process (cold: fonts, template, preview
+//      for the first time), against the same template over only the rows
+//      page 1 holds, read and previewed for the first time in a fresh
+//      process: each side a process of its own (this program again), so
+//      every pair starts cold.
+// and then in this process:
 //   1. Print to the first page painted in the preview, against the same
 //      template over only the rows page 1 holds (a table link), previewed
 //      and painted the same way.
@@ -13,12 +19,14 @@
 //      through a plain table link.
 //   4. Print, then 保存 as PDF (every page) from the preview, against a
 //      hand-written QPdfWriter loop drawing the same texts and ruling lines
-//      from the rows; with the resident peak of the PDF above the open window.
+//      from the rows, saved as safely (common/DurableSave.h); with the
+//      resident peak of the PDF above the open window.
 // Before the timed runs: the resident peak of Print above the open window,
 // and what stays after the preview is closed.
 //
-//   qelvan-bench-report [--rows N] [--pairs P] [--pdf-pairs Q] [--synthetic DIR] [--keep DIR]
+//   qelvan-bench-report [--rows N] [--pairs P] [--cold-pairs C] [--pdf-pairs Q] [--synthetic DIR] [--keep DIR]
 
+#include "DurableSave.h"
 #include "Paired.h"
 #include "SyntheticSales.h"
 #include "WindowRig.h"
@@ -32,9 +40,11 @@
 #include "report/Report.h"
 #include "report/ReportHooks.h"
 #include "report/TemplateReader.h"
+#include "report/Variables.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QProcess>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -204,15 +214,26 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption rowsOption("rows", "Summary rows.", "N", "100000");
     const QCommandLineOption pairsOption("pairs", "Pairs of timed runs.", "P", "5");
-    const QCommandLineOption pdfPairsOption("pdf-pairs", "Pairs of timed PDF runs.", "Q", "3");
+    const QCommandLineOption coldPairsOption("cold-pairs", "Pairs of fresh processes timing the first Print (0: none).",
+                                             "C", "5");
+    const QCommandLineOption pdfPairsOption("pdf-pairs",
+                                            "Pairs of timed PDF runs (0: none; at 1,000,000 rows a pair takes "
+                                            "about two minutes).",
+                                            "Q", "3");
+    QCommandLineOption coldChildOption("cold-child", "Internal: time one cold first Print (a) or baseline (b).", "a|b");
+    coldChildOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption coldRowsOption("cold-rows", "Internal: the rows page 1 holds.", "K");
+    coldRowsOption.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption syntheticOption("synthetic", "Folder for the synthetic data.", "DIR",
                                              QDir::tempPath() + "/qelvan-bench-synthetic");
     const QCommandLineOption keepOption("keep", "Leave the two PDFs in DIR.", "DIR");
-    parser.addOptions({rowsOption, pairsOption, pdfPairsOption, syntheticOption, keepOption});
+    parser.addOptions(
+        {rowsOption, pairsOption, coldPairsOption, pdfPairsOption, syntheticOption, keepOption, coldChildOption, coldRowsOption});
     parser.process(app);
     const int rowsWanted = std::max(1, parser.value(rowsOption).toInt());
     const int pairs = std::max(1, parser.value(pairsOption).toInt());
     const int pdfPairs = std::max(0, parser.value(pdfPairsOption).toInt());
+    const int coldPairs = std::max(0, parser.value(coldPairsOption).toInt());
 
     format::FormatSettings settings;
     settings.currencyString = QStringLiteral("￥");
@@ -241,14 +262,49 @@ int main(int argc, char** argv)
             inPreview(preview);
     });
 
-    // Untimed first Print: how many rows page 1 holds, and the memory.
+    // A fresh process timing one side of a cold pair: its first Print, or
+    // the baseline's first preview, template read included.
+    if (parser.isSet(coldChildOption)) {
+        const auto start = std::chrono::steady_clock::now();
+        double shownAt = -1;
+        inPreview = [&](report::PreviewWindow&) {
+            shownAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        if (parser.value(coldChildOption) == QLatin1String("a")) {
+            w.SP_print->click();
+        } else {
+            const Rows firstPage = rowsOf(*rig.data().qry_xstgjfp1, w.dbg_xstgjfp2->rowOrder(),
+                                          size_t(parser.value(coldRowsOption).toInt()));
+            // The variables Print sets from the window, as it sets them.
+            report::setVariable(QStringLiteral("gsmc"), folder.company);
+            report::setVariable(QStringLiteral("cxrq"), QStringLiteral("%1  至  %2").arg(
+                                    folder.day.toString(Qt::ISODate), folder.day.toString(Qt::ISODate)));
+            for (const char* total : {"SLHJ:SL0000", "JEHJ:JE0000", "SEHJ:SE0000", "BHSJEHJ:BHSJE0"}) {
+                const QStringList names = QString::fromLatin1(total).split(QLatin1Char(':'));
+                report::setVariable(names[0], w.dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2") + names[1]));
+            }
+            const double prepared = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            TableReport pageOne(firstPage);
+            pageOne.report.showReport();
+            shownAt -= prepared;   // the rows were taken from the query untimed
+        }
+        std::printf("cold-seconds %.9f\n", shownAt);
+        return shownAt < 0 ? 1 : 0;
+    }
+
+    // The first Print of this process (timed once: its fonts, template and
+    // preview are new here as in a fresh process): how many rows page 1
+    // holds, and the memory.
     int pages = 0;
     size_t firstPageRows = 0;
     long printPeak = 0;
     long whileShown = 0;
+    double firstPrint = 0;
     const long before = residentKiB();
     resetPeakResident();
+    const auto firstStart = std::chrono::steady_clock::now();
     inPreview = [&](report::PreviewWindow& preview) {
+        firstPrint = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count();
         pages = preview.pageCount();
         for (const auto& item : preview.report().page(0).items)
             firstPageRows += item.object == QLatin1String("code");
@@ -257,11 +313,32 @@ int main(int argc, char** argv)
     };
     w.SP_print->click();
     const long afterClose = residentKiB() - before;
-    std::printf("pages %d, %zu rows on page 1\n", pages, firstPageRows);
+    std::printf("pages %d, %zu rows on page 1; the first Print of this process: %.1f ms to page 1 painted\n", pages,
+                firstPageRows, firstPrint * 1e3);
     std::printf("memory of Print above the open window: peak %.1f MiB, %.1f MiB while the preview shows, "
                 "%.1f MiB kept after it closes\n",
                 mib(printPeak), mib(whileShown), mib(afterClose));
     std::fflush(stdout);
+
+    // 0. Cold: each side in a fresh process of its own.
+    if (coldPairs > 0) {
+        const auto child = [&](const char* side) {
+            QProcess process;
+            process.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--rows"), QString::number(rowsWanted), QStringLiteral("--synthetic"),
+                           parser.value(syntheticOption), QStringLiteral("--cold-child"), QLatin1String(side),
+                           QStringLiteral("--cold-rows"), QString::number(firstPageRows)});
+            if (!process.waitForFinished(-1) || process.exitCode() != 0)
+                std::abort();
+            for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+                if (line.startsWith("cold-seconds "))
+                    return line.mid(13).toDouble();
+            std::abort();
+        };
+        const PairedTimes t = runPaired(coldPairs, [&] { return child("a"); }, [&] { return child("b"); });
+        printPaired("\n0. The first Print in a fresh process (cold), to the first page painted",
+                    "A Print in the window, all rows", "B same template over page 1's rows only, read cold", t);
+    }
 
     const Rows firstPage = rowsOf(*rig.data().qry_xstgjfp1, w.dbg_xstgjfp2->rowOrder(), firstPageRows);
     TableReport pageOne(firstPage);
@@ -285,7 +362,7 @@ int main(int argc, char** argv)
                 pageOne.report.showReport();
                 return shownAt;
             });
-        printPaired("\n1. Print to the first page painted in the preview",
+        printPaired("\n1. Print to the first page painted in the preview, warm (after the first Print)",
                     "A Print in the window, all rows", "B same template over page 1's rows only", t,
                     "<= 2 at 1,000,000 rows");
     }
@@ -360,9 +437,12 @@ int main(int argc, char** argv)
                     pdfPeak = peakResidentKiB() - start;
                 return s;
             },
-            [&] { return secondsOf([&] { writeBarePdf(all, layout, barePdf); }); });
+            [&] {
+                return secondsOf(
+                    [&] { replaceDurably(barePdf, [&](const QString& p) { writeBarePdf(all, layout, p); }); });
+            });
         printPaired("\n4. PDF of every page", "A Print, then save as PDF from the preview",
-                    "B hand-written QPdfWriter loop, same texts and lines", t);
+                    "B hand-written QPdfWriter loop, same texts and lines, same safe save", t);
         std::printf("  PDF sizes: engine %lld bytes, bare %lld bytes; resident peak of A above the open window "
                     "(rows list of B not counted): %.1f MiB\n",
                     QFileInfo(enginePdf).size(), QFileInfo(barePdf).size(), mib(pdfPeak));

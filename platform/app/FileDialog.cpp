@@ -1,6 +1,10 @@
 #include "FileDialog.h"
 
+#include "MessageBox.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qelvan::app {
 
@@ -12,18 +16,61 @@ FileDialogHook& hook()
     return instance;
 }
 
+// The first "*.ext" of a filter such as "CSV 文件 (*.csv)".
+QString extensionOf(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;*?()]+)"));
+    return pattern.match(filter).captured(1);
+}
+
+// The path as a save completes it with `filter`'s first extension.
+QString withFilterExtension(const QString& path, const QString& filter, bool required)
+{
+    const QString extension = extensionOf(filter);
+    if (path.isEmpty() || extension.isEmpty())
+        return path;
+    // As the dialog itself would: only a name without any dot gets one,
+    // unless nothing but that kind of file is written.
+    const QFileInfo file(path);
+    if (required ? file.suffix().compare(extension, Qt::CaseInsensitive) == 0
+                 : file.fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
 } // namespace
 
 void setFileDialogHook(FileDialogHook h) { hook() = std::move(h); }
 
 QString askFileName(const FileDialogRequest& request, QString* selectedFilter)
 {
-    if (hook())
-        return hook()(request);
-    return request.mode == FileDialogMode::Open
-        ? QFileDialog::getOpenFileName(request.owner, request.caption, QString(), request.filter, selectedFilter)
-        : QFileDialog::getSaveFileName(request.owner, request.caption, request.proposedName, request.filter,
-                                       selectedFilter);
+    QString chosenFilter = selectedFilter ? *selectedFilter : QString();
+    QString path;
+    if (hook()) {
+        path = hook()(request);
+    } else if (request.mode == FileDialogMode::Open) {
+        path = QFileDialog::getOpenFileName(request.owner, request.caption, QString(), request.filter, &chosenFilter);
+    } else {
+        // The dialog checks for a file to replace before any extension would
+        // be added: the extension is added, and asked about, below.
+        path = QFileDialog::getSaveFileName(request.owner, request.caption, request.proposedName, request.filter,
+                                            &chosenFilter);
+    }
+    if (selectedFilter)
+        *selectedFilter = chosenFilter;
+    if (request.mode == FileDialogMode::Open || path.isEmpty())
+        return path;
+
+    const QString filter = chosenFilter.isEmpty() ? request.filter.section(QStringLiteral(";;"), 0, 0) : chosenFilter;
+    const QString completed = withFilterExtension(path, filter, request.extensionRequired);
+    if (completed == path || !QFileInfo::exists(completed))
+        return completed;
+    MessageRequest question;
+    question.owner = request.owner;
+    question.caption = request.caption;
+    question.text = QStringLiteral("“%1”已存在。\n您想要替换它吗？").arg(QFileInfo(completed).fileName());
+    question.icon = MessageIcon::Warning;
+    return askQuestion(question) ? completed : QString();
 }
 
 } // namespace qelvan::app

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace qelvan::app {
@@ -12,6 +13,12 @@ namespace {
 MessageHook& hook()
 {
     static MessageHook h;
+    return h;
+}
+
+QuestionHook& questionHook()
+{
+    static QuestionHook h;
     return h;
 }
 
@@ -33,6 +40,11 @@ void setMessageHook(MessageHook h)
     hook() = std::move(h);
 }
 
+void setQuestionHook(QuestionHook h)
+{
+    questionHook() = std::move(h);
+}
+
 void showMessage(const MessageRequest& request)
 {
     // The call is ending with the host's window gone: a box now would hold
@@ -48,6 +60,28 @@ void showMessage(const MessageRequest& request)
     if (!request.owner)
         Application::instance().adopt(&box);
     box.exec();
+}
+
+} // namespace qelvan::app
+
+namespace qelvan::app {
+
+bool askQuestion(const MessageRequest& request)
+{
+    if (Application::instance().hostWindowLost())
+        return false;
+    if (questionHook())
+        return questionHook()(request);
+    QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::Yes | QMessageBox::No,
+                    request.owner);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (!request.owner)
+        Application::instance().adopt(&box);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace qelvan::app

@@ -26,4 +26,12 @@ void showMessage(const MessageRequest& request);
 using MessageHook = std::function<void(const MessageRequest&)>;
 void setMessageHook(MessageHook hook);
 
+/// Asks a question with 是 and 否, 否 the default and what Esc gives. True
+/// for 是. False without asking while the host's window is gone.
+bool askQuestion(const MessageRequest& request);
+
+/// While a hook is set, it answers questions instead of a person.
+using QuestionHook = std::function<bool(const MessageRequest&)>;
+void setQuestionHook(QuestionHook hook);
+
 } // namespace qelvan::app

@@ -98,19 +98,31 @@ std::string explainFailure(std::string message, std::vector<WrittenName> names, 
                 link = name.link;
         }
     }
+    // A view of a company's database that uses what reads the engine's own
+    // information names nothing: it is the link's, when the statement reads
+    // one only.
+    const bool unsafe = message.rfind("unsafe use of ", 0) == 0;
+    if (link.empty() && unsafe && !names.empty()
+        && std::all_of(names.begin(), names.end(), [&](const WrittenName& n) { return n.link == names[0].link; }))
+        link = names[0].link;
     if (link.empty())
         return message;
-    // What a link's database lacks is the failure a clerk meets when a
-    // company's database is not what its link promised: said in Chinese.
+    // What a link's database lacks, or what its views may not use, is the
+    // failure a clerk meets when a company's database is not what its link
+    // promised: said in Chinese.
     static const std::pair<std::string_view, std::string_view> lacks[] = {
         {"no such table: ", "没有表或视图 "},
         {"no such column: ", "没有列 "},
+        {"unsafe use of virtual table ", "视图不能使用 "},
+        {"unsafe use of ", "视图不能使用 "},
     };
     for (const auto& [english, chinese] : lacks)
         if (message.compare(0, english.size(), english) == 0) {
             message = std::string(chinese) + message.substr(english.size());
             break;
         }
+    if (unsafe)
+        message.erase(std::remove(message.begin(), message.end(), '"'), message.end());
     return "数据库链接“" + link + "”（" + links.fileOf(link) + "）出错：" + message;
 }
 
@@ -178,6 +190,14 @@ ConnectionHandle EmbeddedDatabase::open() const
         throw DatabaseError("Cannot open database '" + m_path + "': "
                             + (opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc)));
     sqlite3* raw = connection.get();
+    // A company's database is read as it comes, from whoever wrote it: its
+    // views, triggers and indexes may use only what reads their own rows
+    // (not the engine's information: the files attached, their tables, its
+    // settings), and nothing may write the structure of a file behind the
+    // engine's back. Both hold for the links attached to this connection.
+    if (sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK
+        || sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK)
+        throw DatabaseError("Cannot open database '" + m_path + "': " + sqlite3_errmsg(raw));
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, 2000);
     if (const int frc = registerOracleFunctions(raw))
@@ -242,6 +262,24 @@ sqlite3* EmbeddedDatabase::connection()
 
 void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
 {
+    // A statement started while one of ours runs comes from inside that
+    // one's progress callback (the host's code, while the progress box
+    // handles the application's events). SQLite forbids touching the running
+    // connection there: attaching or detaching links, or reopening a file
+    // that was replaced, would pull it from under the running statement. It
+    // gets a connection of its own, for itself alone.
+    if (m_running > 0) {
+        if (!isPlainFile(m_path))
+            throw DatabaseError("数据库 " + m_path + " 正在执行另一条语句，不能同时执行这一条");
+        EmbeddedDatabase(m_path, m_readOnly).runStatement(statement, progress, sink);
+        return;
+    }
+    ++m_running;
+    struct Leave {
+        int& running;
+        ~Leave() { --running; }
+    } leave{m_running};
+
     sqlite3* db = connection();
     LinkAttachments& links = *m_links;
     std::vector<WrittenName> names;
@@ -262,7 +300,7 @@ void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCa
     const auto fail = [&](const char* message) {
         if (std::optional<std::string> file = fileFailure(db, m_path, names, links))
             return DatabaseError(*file);
-        return DatabaseError(explainFailure(message, names, links));
+        return DatabaseError(nameTruncatedColumn(explainFailure(message, names, links), statement));
     };
 
     const char* tail = nullptr;

@@ -24,7 +24,9 @@ public:
     /// read-only database is read as its file is now: it is opened afresh
     /// whenever its file changed since the last statement (replaced, written,
     /// or a writer started on it), and each link's file is read as it is
-    /// now too: it stays attached only while its file is as it was.
+    /// now too: it stays attached only while its file is as it was. A
+    /// statement started while another runs (from its progress callback)
+    /// runs on a connection of its own.
     ResultSet execute(std::string_view statement) override;
     /// The same, calling `progress` every kProgressInstructions instructions
     /// of SQLite's virtual machine (db/SqliteProgress.h).
@@ -45,6 +47,7 @@ private:
     ConnectionHandle m_connection;
     std::optional<FileState> m_openedState;   // of the file m_connection was opened on
     std::unique_ptr<LinkAttachments> m_links;   // on m_connection, so declared after it
+    int m_running = 0;    // statements running on m_connection (one, or none)
 };
 
 } // namespace qelvan::db

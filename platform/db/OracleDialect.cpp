@@ -123,12 +123,17 @@ void truncFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             resultText(ctx, canonicalText(truncDate(*date, textOf(second))));
             return;
         }
+        // A number of places asks for a number, as Oracle reads the text.
         const int numeric = sqlite3_value_numeric_type(value);
-        if (numeric == SQLITE_INTEGER || numeric == SQLITE_FLOAT) {
+        if (second && sqlite3_value_type(second) != SQLITE_TEXT && (numeric == SQLITE_INTEGER || numeric == SQLITE_FLOAT)) {
             truncNumber(ctx, value, second);
             return;
         }
-        throw std::invalid_argument("TRUNC: '" + std::string(text) + "' is neither a date nor a number");
+        // Dates are kept as text, and a server's date column holds nothing
+        // but dates: other text there is damage. Read as a number it would
+        // compare false with every date and drop its row from a summary
+        // without a word, so it fails, named.
+        throw std::invalid_argument(notADateMessage(text));
     });
 }
 
@@ -149,6 +154,48 @@ void toDateFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 } // namespace
+
+std::string notADateMessage(std::string_view text)
+{
+    // At most 40 characters of it, never half of one.
+    constexpr size_t kShown = 40;
+    size_t end = 0;
+    size_t characters = 0;
+    while (end < text.size() && characters < kShown) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        ++characters;
+    }
+    const bool cut = end < text.size();
+    return "“" + std::string(text.substr(0, end)) + (cut ? "…" : "") + "”" + std::string(kNotADate);
+}
+
+std::string nameTruncatedColumn(const std::string& message, std::string_view statement)
+{
+    const bool truncFailed = message.rfind("“", 0) == 0 && message.size() >= kNotADate.size()
+                             && std::string_view(message).substr(message.size() - kNotADate.size()) == kNotADate;
+    if (!truncFailed)
+        return message;
+    // The argument of every TRUNC( in the statement, up to its first ',' or
+    // ')': named only when all are the same.
+    const std::string upper = asciiUpper(statement);
+    std::string column;
+    for (size_t at = upper.find("TRUNC("); at != std::string::npos; at = upper.find("TRUNC(", at + 1)) {
+        const size_t from = at + 6;
+        const size_t to = upper.find_first_of(",)", from);
+        if (to == std::string::npos)
+            return message;
+        std::string argument(statement.substr(from, to - from));
+        argument.erase(0, argument.find_first_not_of(' '));
+        argument.erase(argument.find_last_not_of(' ') + 1);
+        if (argument.empty() || argument.find_first_of("('\"") != std::string::npos
+            || (!column.empty() && argument != column))
+            return message;
+        column = argument;
+    }
+    return column.empty() ? message : "列 " + column + " 中的" + message;
+}
 
 int registerOracleFunctions(sqlite3* connection)
 {

@@ -124,13 +124,26 @@ void Query::open()
     if (!cancellable) {
         database.stream(statement, rows);
     } else {
+        // One watched statement at a time: the watch handles the
+        // application's events from inside the running one, where a click or
+        // key the host posts to the window would start another, nested in
+        // it and on the same watch. That one is refused.
+        static thread_local bool watching = false;
+        if (watching)
+            throw DatabaseError("正在查询，请等查询结束后再试");
         StatementWatch& watch = *watched;
         struct Finished {
             StatementWatch& watch;
-            ~Finished() { watch.finished(); }
+            bool& watching;
+            ~Finished()
+            {
+                watching = false;
+                watch.finished();
+            }
         };
+        watching = true;
         watch.started();
-        const Finished finished{watch};
+        const Finished finished{watch, watching};
         cancellable->streamWithProgress(statement, rows, [&watch] { return watch.proceed(); });
     }
     rows.finish();

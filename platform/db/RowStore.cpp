@@ -190,6 +190,9 @@ struct RowStore::Storage {
         const size_t units =
             size_t(decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(utf8.data(), qsizetype(utf8.size())))
                    - reinterpret_cast<QChar*>(out));
+        // A NUL (damaged data) would end the text in the grid and in C
+        // libraries but not in a CSV file: it reads U+FFFD everywhere.
+        std::replace(out, out + units, u'\0', char16_t(0xFFFD));
         if (!sharing) {
             ++textsNew;
             return texts.commit(units);

@@ -24,7 +24,8 @@
 namespace qelvan::db {
 
 /// A stored cell: NULL, an integer, a floating-point number, or a text in
-/// UTF-16 that stays valid as long as the result it was read from.
+/// UTF-16 that stays valid as long as the result it was read from. A NUL in
+/// a text is stored as U+FFFD, so every output shows the text alike.
 using CellRef = std::variant<std::monostate, std::int64_t, double, QStringView>;
 
 /// Elements in blocks of up to 65536: the last block grows as a vector does,

@@ -224,8 +224,16 @@ int estimatedWidth(const ExcelNumberFormat& format, double value)
 QString excelSheetName(const QString& company)
 {
     QString name;
-    for (const QChar ch : company) {
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+    for (qsizetype i = 0; i < company.size(); ++i) {
+        const QChar ch = company[i];
+        // Nor may the sheet's name hold what XML cannot (U+FFFE, U+FFFF, a
+        // lone surrogate).
+        if (ch.isHighSurrogate() && i + 1 < company.size() && company[i + 1].isLowSurrogate()) {
+            name += ch;
+            name += company[++i];
+            continue;
+        }
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch.unicode() >= 0xFFFE || ch.isSurrogate())
             continue;
         if (QStringView(u"[]:*?/\\").contains(ch))
             name += u'_';

@@ -35,9 +35,10 @@ ExcelNumberFormat excelNumberFormat(QStringView pattern);
 int estimatedWidth(const ExcelNumberFormat& format, double value);
 
 /// A legal sheet name for the company: [ ] : * ? / \ become '_', control
-/// characters and apostrophes at either end are dropped, at most 31 UTF-16
-/// units are kept (never half a surrogate pair), and an empty result or the
-/// reserved "History" is replaced by "Sheet1" or "History_".
+/// characters, what XML cannot hold (U+FFFE, U+FFFF, lone surrogates) and
+/// apostrophes at either end are dropped, at most 31 UTF-16 units are kept
+/// (never half a surrogate pair), and an empty result or the reserved
+/// "History" is replaced by "Sheet1" or "History_".
 QString excelSheetName(const QString& company);
 
 /// "A" for 0, "Z" for 25, "AA" for 26, ...

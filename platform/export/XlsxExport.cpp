@@ -24,6 +24,40 @@
 namespace qelvan::exporting {
 namespace {
 
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// A text as the workbook's XML can hold it (UTF-8). The library escapes the
+// control characters as a workbook does (_x0001_), not U+FFFE and U+FFFF,
+// which XML 1.0 forbids as well: they get the same escape. A text that reads
+// like such an escape keeps its underscore (_x005F_), as a workbook would
+// otherwise decode it. A NUL would end the library's C string and a lone
+// surrogate has no UTF-8: both read U+FFFD, as texts from the database do.
+QByteArray workbookText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (c.isSurrogate() || c.unicode() == 0) {
+            out += QChar::ReplacementCharacter;
+        } else if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            out += QStringLiteral("_x%1_").arg(QString::number(c.unicode(), 16).toUpper());
+        } else if (c == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3])
+                   && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_') {
+            out += QStringLiteral("_x005F_");
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
 // Owns a workbook until it is closed; closing writes the file and frees it,
 // dropping it unclosed only frees it.
 struct WorkbookFree {
@@ -87,7 +121,7 @@ public:
         m_workbook.reset(workbook_new_opt(QFile::encodeName(path).constData(), &options));
         if (!m_workbook)
             fail(QStringLiteral("无法创建工作簿 (cannot create workbook)"));
-        const QByteArray sheetName = excelSheetName(snapshot.company).toUtf8();
+        const QByteArray sheetName = excelSheetName(snapshot.company).toUtf8();   // XML-safe by itself
         m_sheet = workbook_add_worksheet(m_workbook.get(), sheetName.constData());
         if (!m_sheet)
             fail(QStringLiteral("无法创建工作表 (cannot add worksheet)"));
@@ -178,7 +212,7 @@ private:
     void writeText(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
     {
         if (!text.isEmpty())
-            check(worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), format));
+            check(worksheet_write_string(m_sheet, row, col, workbookText(text).constData(), format));
     }
 
     void writeTitle()

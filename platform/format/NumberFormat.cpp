@@ -2,6 +2,8 @@
 
 #include "DecimalDigits.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -380,6 +382,63 @@ bool isValidPattern(QStringView pattern)
     bool unterminated = false;
     const auto sections = splitSections(pattern, &unterminated);
     return !unterminated && sections.size() <= 3;
+}
+
+namespace {
+
+// One section with at least `decimals` required decimals: optional places
+// after the point become required ones, and missing ones are added after
+// the last digit placeholder (with the point when it has none).
+QString sectionWithDecimals(QStringView section, int decimals)
+{
+    if (!parseSection(section).hasDigits())
+        return section.toString();
+    QString out;
+    qsizetype insertAt = -1;   // after the number's last placeholder in `out`
+    bool afterPoint = false;
+    int fraction = 0;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = section.indexOf(c, i + 1);
+            const qsizetype stop = close < 0 ? section.size() - 1 : close;
+            out += section.mid(i, stop - i + 1);
+            i = stop;
+            continue;
+        }
+        if (c == u'.' && !afterPoint) {
+            afterPoint = true;
+            out += c;
+            insertAt = out.size();
+            continue;
+        }
+        if (c == u'0' || c == u'#') {
+            if (afterPoint)
+                out += ++fraction <= decimals ? QChar(u'0') : c;
+            else
+                out += c;
+            insertAt = out.size();
+            continue;
+        }
+        out += c;
+    }
+    if (fraction < decimals)
+        out.insert(insertAt, (afterPoint ? QString() : QStringLiteral(".")) + QString(decimals - fraction, u'0'));
+    return out;
+}
+
+} // namespace
+
+QString withMinimumDecimals(QStringView pattern, int decimals)
+{
+    bool unterminated = false;
+    const std::vector<QStringView> sections = splitSections(pattern, &unterminated);
+    if (unterminated || sections.size() > 3)
+        return pattern.toString();
+    QStringList out;
+    for (QStringView section : sections)
+        out << sectionWithDecimals(section, decimals);
+    return out.join(QLatin1Char(';'));
 }
 
 } // namespace qelvan::format

@@ -60,6 +60,13 @@ QString formatGeneral(double value, const FormatSettings& settings = processSett
 /// Formats through NumberPattern(pattern).plain(value).
 QString formatPlain(QStringView pattern, double value);
 
+/// `pattern` with at least `decimals` required decimals in each section that
+/// shows a number ("￥,0" -> "￥,0.00", "0.0#" -> "0.00", "0.000" as it is):
+/// money keeps its cents in files whatever the locale's currency digits.
+/// An invalid pattern (open quote, more than three sections) is returned as
+/// it is.
+QString withMinimumDecimals(QStringView pattern, int decimals);
+
 /// Quick validity check for patterns read from files: false when the pattern
 /// has an unterminated quote or more than three sections.
 bool isValidPattern(QStringView pattern);

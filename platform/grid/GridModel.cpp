@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace qelvan::grid {
 namespace {
 
@@ -262,7 +264,12 @@ RowOrder GridModel::sortedOrder(int column, Qt::SortOrder order) const
     const int field = column >= 0 && column < columnCount() ? m_fields[static_cast<size_t>(column)] : -1;
     if (field < 0)
         return RowOrder::identity(rows);
-    return sortedRows(rows, [this, field](int row) { return m_query->cell(row, field); }, order);
+    const int sorted = std::max(rows - m_closingRows, 0);
+    std::vector<int> shown =
+        sortedRows(sorted, [this, field](int row) { return m_query->cell(row, field); }, order).sourceRows();
+    for (int row = sorted; row < rows; ++row)
+        shown.push_back(row);
+    return RowOrder(std::move(shown));
 }
 
 void GridModel::applyOrder(RowOrder order)
@@ -290,6 +297,13 @@ void GridModel::sort(int column, Qt::SortOrder order)
     if (!queryReady())
         return;
     applyOrder(sortedOrder(column, order));
+}
+
+void GridModel::setClosingRows(int count)
+{
+    m_closingRows = std::max(count, 0);
+    if (queryReady() && m_sortColumn >= 0)
+        applyOrder(sortedOrder(m_sortColumn, m_sortOrder));
 }
 
 void GridModel::toggleSort(int column)

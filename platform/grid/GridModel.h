@@ -71,6 +71,10 @@ public:
     void toggleSort(int column);
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    /// The last `count` rows of the result stay last, in their own order,
+    /// whatever the sort: a closing line (a rounding difference) that the
+    /// rows above add up to. 0, the default: every row sorts.
+    void setClosingRows(int count);
 
     /// The footer text as shown: the sum in the footer format; "" for
     /// columns without a sum and while the query is closed.
@@ -120,6 +124,7 @@ private:
 
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    int m_closingRows = 0;
 
     mutable std::vector<format::NumberPattern> m_patterns;   // per column
 

@@ -23,19 +23,20 @@ QPageLayout paperLayout(QSizeF paper)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void exportPdf(const PreparedReport& report, const QString& path, const QString& title)
+bool exportPdf(const PreparedReport& report, const QString& path, const QString& title, const PdfProgress& progress)
 {
-    exportPdfPages(report, path, title, 1, report.pageCount());
+    return exportPdfPages(report, path, title, 1, report.pageCount(), 1, progress);
 }
 
-void exportPdfPages(const PreparedReport& report, const QString& path, const QString& title, int from, int to,
-                    int copies)
+bool exportPdfPages(const PreparedReport& report, const QString& path, const QString& title, int from, int to,
+                    int copies, const PdfProgress& progress)
 {
     app::SafeFile file(path);
     if (!file.open())
         throw ReportError(file.errorMessage());
     from = std::max(from, 1);
     to = std::min(to, report.pageCount());
+    bool stopped = false;
     {
         // The writer ignores failed writes; the safe file remembers them.
         QPdfWriter writer(file.device());
@@ -54,7 +55,10 @@ void exportPdfPages(const PreparedReport& report, const QString& path, const QSt
         PagePainter pages(painter, report);
         bool first = true;
         QSizeF paper = from <= to ? report.page(from - 1).paper : QSizeF();
-        for (int copy = 0; copy < std::max(1, copies); ++copy) {
+        copies = std::max(1, copies);
+        const int total = std::max(0, to - from + 1) * copies;
+        int done = 0;
+        for (int copy = 0; copy < copies; ++copy) {
             for (int p = from; p <= to; ++p) {
                 const PreparedPage page = report.page(p - 1);
                 if (!first) {
@@ -65,16 +69,26 @@ void exportPdfPages(const PreparedReport& report, const QString& path, const QSt
                 first = false;
                 paper = page.paper;
                 pages.paint(page);
+                if (progress && !progress(++done, total)) {
+                    stopped = true;
+                    break;
+                }
             }
+            if (stopped)
+                break;
         }
         painter.end();
     }
+    // Never committed, the file under the name stays as it was.
+    if (stopped)
+        return false;
     // The writer's last words are the end-of-file marker; without it the
     // file was cut short even if no write said so.
     if (!file.tail(16).contains("%%EOF"))
         file.fail(QStringLiteral("PDF 文件没有写完整"));
     if (!file.commit())
         throw ReportError(file.errorMessage());
+    return true;
 }
 
 } // namespace qelvan::report

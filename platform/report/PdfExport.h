@@ -7,16 +7,24 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+
 namespace qelvan::report {
 
+/// Told after each page is drawn, with the pages drawn so far and the pages
+/// of the whole file; false stops the writing.
+using PdfProgress = std::function<bool(int done, int total)>;
+
 /// Throws ReportError, naming the file and the reason, when the file cannot
-/// be written; the file under `path` is then as it was.
-void exportPdf(const PreparedReport& report, const QString& path, const QString& title = {});
+/// be written; the file under `path` is then as it was. False when
+/// `progress` stopped it, the file under `path` again as it was.
+bool exportPdf(const PreparedReport& report, const QString& path, const QString& title = {},
+               const PdfProgress& progress = {});
 
 /// The same for pages `from` to `to` (1-based, inclusive), the range
 /// `copies` times over: print to a PDF file.
-void exportPdfPages(const PreparedReport& report, const QString& path, const QString& title, int from, int to,
-                    int copies = 1);
+bool exportPdfPages(const PreparedReport& report, const QString& path, const QString& title, int from, int to,
+                    int copies = 1, const PdfProgress& progress = {});
 
 /// The page layout of a paper (millimetres, width by height) for printers
 /// and PDF files: a named size where one matches, turned to landscape when

@@ -8,6 +8,7 @@
 #include "ReportError.h"
 #include "ReportHooks.h"
 #include "ReportPrinter.h"
+#include "SaveProgress.h"
 
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
@@ -44,13 +45,14 @@ constexpr int kWholePageRow = 0;
 constexpr int kPageWidthRow = 1;
 
 QString askFile(app::FileDialogMode mode, QWidget* owner, const QString& caption, const QString& filter,
-                QString* selectedFilter)
+                QString* selectedFilter, bool extensionRequired = false)
 {
     app::FileDialogRequest request;
     request.mode = mode;
     request.owner = owner;
     request.caption = caption;
     request.filter = filter;
+    request.extensionRequired = extensionRequired;
     return app::askFileName(request, selectedFilter);
 }
 
@@ -428,38 +430,32 @@ bool PreviewWindow::openFile()
 bool PreviewWindow::saveFile()
 {
     QString filter = kPreparedFilter;
-    QString path = askFile(app::FileDialogMode::Save, this, QStringLiteral("保存报表"),
-                           kPreparedFilter + QStringLiteral(";;") + kPdfFilter, &filter);
+    const QString path = askFile(app::FileDialogMode::Save, this, QStringLiteral("保存报表"),
+                                 kPreparedFilter + QStringLiteral(";;") + kPdfFilter, &filter);
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += filter == kPdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".qrp");
-    return writeFile(path);
+    return writeFile(path, QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0);
 }
 
 bool PreviewWindow::exportPdfFile()
 {
-    QString path = askFile(app::FileDialogMode::Save, this, QStringLiteral("导出PDF"), kPdfFilter, nullptr);
+    const QString path =
+        askFile(app::FileDialogMode::Save, this, QStringLiteral("导出PDF"), kPdfFilter, nullptr, true);
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".pdf");
-    return writeFile(path);
+    return writeFile(path, true);
 }
 
-// A PDF file or a prepared report, by the name's ending.
-bool PreviewWindow::writeFile(const QString& path)
+bool PreviewWindow::writeFile(const QString& path, bool pdf)
 {
+    SaveProgress progress(this, pdf ? QStringLiteral(" PDF 文件") : QStringLiteral("报表文件"));
     try {
-        if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-            exportPdf(m_report, path, m_title);
-        else
-            savePrepared(m_report, path);
+        return pdf ? exportPdf(m_report, path, m_title, progress.callback())
+                   : savePrepared(m_report, path, progress.callback());
     } catch (const ReportError& e) {
         showEngineError(this, e.message());
         return false;
     }
-    return true;
 }
 
 bool PreviewWindow::print()

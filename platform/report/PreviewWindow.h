@@ -76,7 +76,8 @@ protected:
 private:
     void buildUi();
     void hideFindBar();
-    bool writeFile(const QString& path);
+    /// A PDF file or a prepared report, with the progress box of a long save.
+    bool writeFile(const QString& path, bool pdf);
     QAction* addCommand(const PreviewCommandSpec& spec);
     void run(PreviewCommand command);
     void applyZoom();

@@ -5,6 +5,7 @@
 #include "PdfExport.h"
 #include "ReportError.h"
 #include "ReportHooks.h"
+#include "SaveProgress.h"
 
 #include "app/MessageBox.h"
 
@@ -89,8 +90,9 @@ bool printReport(const PreparedReport& report, QWidget* owner, const QString& do
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         if (printer.outputFileName().isEmpty())
             throw ReportError(QStringLiteral("无法打印到文件：没有选择文件"));
-        exportPdfPages(report, printer.outputFileName(), documentName, from, to, std::max(1, printer.copyCount()));
-        return true;
+        SaveProgress progress(owner, QStringLiteral(" PDF 文件"));
+        return exportPdfPages(report, printer.outputFileName(), documentName, from, to,
+                              std::max(1, printer.copyCount()), progress.callback());
     }
 
     // The dialog puts the paper it knows on the printer (a printer's default,

@@ -1,5 +1,6 @@
 #include "TemplateReader.h"
 
+#include "PageLimits.h"
 #include "ReportError.h"
 
 #include <QFile>
@@ -46,7 +47,8 @@ QStringList words(const QString& value)
     return value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-std::vector<double> numbers(const Line& l, int count, bool positive)
+// Lengths in millimetres are at most a paper's side; other limits are given.
+std::vector<double> numbers(const Line& l, int count, bool positive, double max = maxPaperMm)
 {
     const QStringList parts = words(l.value);
     if (parts.size() != count)
@@ -55,11 +57,18 @@ std::vector<double> numbers(const Line& l, int count, bool positive)
     for (const QString& p : parts) {
         bool ok = false;
         const double v = p.toDouble(&ok);
-        if (!ok || v < 0 || (positive && v <= 0) || !std::isfinite(v))
+        if (!ok || v < 0 || (positive && v <= 0) || !std::isfinite(v) || v > max)
             badValue(l);
         out.push_back(v);
     }
     return out;
+}
+
+QString fontFamily(const Line& l)
+{
+    if (l.value.isEmpty() || l.value.size() > maxFontFamilyChars)
+        badValue(l);
+    return l.value;
 }
 
 QSizeF paperSize(const Line& l)
@@ -281,11 +290,9 @@ void Parser::reportProperty(const Line& l)
         const auto m = numbers(l, 4, false);
         m_t.margins = QMarginsF(m[0], m[1], m[2], m[3]);
     } else if (l.key == QLatin1String("font")) {
-        if (l.value.isEmpty())
-            badValue(l);
-        m_defaultFont.family = l.value;
+        m_defaultFont.family = fontFamily(l);
     } else if (l.key == QLatin1String("size")) {
-        m_defaultFont.pointSize = numbers(l, 1, true)[0];
+        m_defaultFont.pointSize = numbers(l, 1, true, maxPointSize)[0];
     } else {
         fail(l.number, QStringLiteral("“%1”不能用在这里").arg(l.key));
     }
@@ -318,11 +325,9 @@ void Parser::textProperty(const Line& l)
     } else if (l.key == QLatin1String("format")) {
         o.format = l.value;
     } else if (l.key == QLatin1String("font")) {
-        if (l.value.isEmpty())
-            badValue(l);
-        o.style.font.family = l.value;
+        o.style.font.family = fontFamily(l);
     } else if (l.key == QLatin1String("size")) {
-        o.style.font.pointSize = numbers(l, 1, true)[0];
+        o.style.font.pointSize = numbers(l, 1, true, maxPointSize)[0];
     } else if (l.key == QLatin1String("style")) {
         fontStyle(l, o.style.font);
     } else if (l.key == QLatin1String("align")) {
@@ -332,7 +337,7 @@ void Parser::textProperty(const Line& l)
     } else if (l.key == QLatin1String("frame")) {
         o.style.frameSides = frameSides(l);
     } else if (l.key == QLatin1String("frame-width")) {
-        o.style.frameWidth = numbers(l, 1, true)[0];
+        o.style.frameWidth = numbers(l, 1, true, maxFrameWidthMm)[0];
     } else if (l.key == QLatin1String("frame-color")) {
         o.style.frameColor = color(l);
     } else if (l.key == QLatin1String("color")) {

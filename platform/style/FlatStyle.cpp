@@ -166,6 +166,7 @@ void applyFlatLook(QToolButton* button, const QColor& text)
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid transparent; background: transparent; color: %4; }"
+        "QToolButton:focus { border: 1px dotted %4; }"
         "QToolButton:hover { background: %1; border: 1px solid %2; }"
         "QToolButton:pressed { background: %3; border: 1px solid %2; padding-left: 1px; padding-top: 1px; }")
                               .arg(rgb(pal.color(QPalette::Highlight)),

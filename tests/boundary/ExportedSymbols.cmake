@@ -11,9 +11,10 @@ endif()
 
 # The dynamic linker's own markers come with every shared object.
 set(allowed "^(_edata|_end|__bss_start|_init|_fini)$")
+set(contract_types "(Database|DatabaseError|StatementCancelled|Cancellable|DialectAware|ResultSink|Session|SimpleSession)")
 if(KIND STREQUAL "db")
   # The public API of include/qelvan/: the session contract and the backends.
-  set(types "(Database|DatabaseError|StatementCancelled|Cancellable|DialectAware|ResultSink|Session|SimpleSession)")
+  set(types "${contract_types}")
   list(APPEND allowed
     "^qelvan::${types}::"
     "^(typeinfo|typeinfo name|vtable) for qelvan::${types}$"
@@ -61,8 +62,27 @@ foreach(want IN LISTS required)
   endif()
 endforeach()
 
-if(unexpected OR missing)
-  message(FATAL_ERROR "${LIBRARY}:\nexported but not meant to be:${unexpected}\nmeant to be exported but missing:${missing}")
+# One copy of the contract: the plug-in defines none of its types (a static
+# copy would show here as local symbols of its own) and takes them from the
+# shared libqelvan_db it depends on.
+set(copied "")
+if(KIND STREQUAL "plugin")
+  execute_process(COMMAND ${NM} --defined-only -C ${LIBRARY} OUTPUT_VARIABLE all_defined)
+  string(REGEX MATCHALL "(typeinfo|vtable) for qelvan::${contract_types}\n" copies "${all_defined}")
+  foreach(copy IN LISTS copies)
+    string(STRIP "${copy}" copy)
+    string(APPEND copied "\n  ${copy}")
+  endforeach()
+  find_program(READELF readelf REQUIRED)
+  execute_process(COMMAND ${READELF} -d -W ${LIBRARY} OUTPUT_VARIABLE dynamic)
+  if(NOT dynamic MATCHES "NEEDED\\)[^\n]*\\[libqelvan_db\\.so\\.[0-9]+\\]")
+    string(APPEND copied "\n  (no dependency on libqelvan_db.so.<major>)")
+  endif()
+endif()
+
+if(unexpected OR missing OR copied)
+  message(FATAL_ERROR "${LIBRARY}:\nexported but not meant to be:${unexpected}\nmeant to be exported but missing:${missing}\n"
+                      "the contract's types, copied in instead of used from libqelvan_db:${copied}")
 endif()
 list(LENGTH names count)
 message(STATUS "${LIBRARY}: ${count} exported symbols, all intended")

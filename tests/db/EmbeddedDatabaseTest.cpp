@@ -4,6 +4,8 @@
 
 #include <qelvan/backends.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -124,6 +126,38 @@ TEST_F(Links, FailuresNameTheLinkItsFileAndTheObjectAsWritten)
     EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@LNK1"), 1);
 }
 
+// A company's database is read as it comes. Its views could read the
+// engine's own information (pragma_database_list put the host's file paths
+// into the error box; pragma_table_list names every table of the host):
+// with the schema untrusted they get an error and read nothing. Defensive
+// mode keeps even a host opened for writing from having its structure
+// written behind the engine's back. Plain views, and those on TRUNC, work.
+TEST_F(Links, ACompanysViewsCannotReadTheEnginesInformation)
+{
+    writeDatabase(m_folder.file("host.db"), "INSERT INTO DB_LINKS VALUES('SPY','spy.db');");
+    writeDatabase(m_folder.file("spy.db"),
+                  "CREATE TABLE S(V TEXT); INSERT INTO S VALUES('2004-05-12 10:00:00');"
+                  "CREATE VIEW FILES AS SELECT file AS V FROM pragma_database_list;"
+                  "CREATE VIEW TABLES AS SELECT name AS V FROM pragma_table_list;"
+                  "CREATE VIEW DAYS AS SELECT TRUNC(V) AS V, UPPER('a') U FROM S;");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only host" : "host open for writing");
+        auto db = qelvan::openEmbeddedDatabase(m_folder.file("host.db"), readOnly);
+        const std::string spy = m_folder.file("spy.db");
+        EXPECT_EQ(errorOf(*db, "SELECT V FROM NEW.FILES@SPY"),
+                  "数据库链接“SPY”（" + spy + "）出错：视图不能使用 pragma_database_list");
+        EXPECT_EQ(errorOf(*db, "SELECT V FROM NEW.TABLES@SPY"),
+                  "数据库链接“SPY”（" + spy + "）出错：视图不能使用 pragma_table_list");
+        EXPECT_EQ(db->execute("SELECT V, U FROM NEW.DAYS@SPY").rows.at(0).at(0), Cell(std::string("2004-05-12")));
+        // Asked directly, the statement is the host's own, as ever.
+        EXPECT_EQ(db->execute("SELECT COUNT(*) FROM pragma_database_list").rows.size(), 1u);
+        if (!readOnly) {
+            db->execute("PRAGMA writable_schema=ON");
+            EXPECT_EQ(errorOf(*db, "UPDATE sqlite_master SET sql=sql"), "table sqlite_master may not be modified");
+        }
+    }
+}
+
 TEST_F(Links, HostWithoutCatalogReportsTheLink)
 {
     writeDatabase(m_folder.file("bare.db"), "CREATE TABLE X(A);");
@@ -210,6 +244,68 @@ TEST(EmbeddedLinks, AnyNumberOfLinksBeyondTheAttachLimit)
         tooMany += ", " + link(i) + " X" + std::to_string(i);
     EXPECT_EQ(errorOf(*db, tooMany), "语句用到 " + std::to_string(limit + 1) + " 个数据库链接，最多只能同时打开 "
                                          + std::to_string(limit) + " 个");
+}
+
+// While a statement runs, its progress callback handles the application's
+// events (the query's progress box), so a host's timer may run a statement
+// of its own on the same database then. SQLite forbids using a connection
+// from inside its own progress callback: such a statement used to detach a
+// link the running one read (it failed, unseen, and every later statement
+// on that link failed with "database L0 is already in use"), and could
+// close a read-only host whose file had been replaced under the running
+// statement. It runs on a connection of its own, and all results are right.
+TEST(EmbeddedLinks, AStatementStartedWhileAnotherRunsGetsAConnectionOfItsOwn)
+{
+    qelvan::test::Folder folder;
+    const int limit = attachLimit();
+    std::string catalog = "CREATE TABLE DB_LINKS(DB_LINK TEXT, FILE_NAME TEXT);";
+    for (int i = 0; i <= limit; ++i) {
+        const std::string name = "l" + std::to_string(i) + ".db";
+        writeDatabase(folder.file(name.c_str()), "CREATE TABLE T(V INTEGER); INSERT INTO T VALUES(" + std::to_string(i) + ");");
+        catalog += "INSERT INTO DB_LINKS VALUES('L" + std::to_string(i) + "','" + name + "');";
+    }
+    writeDatabase(folder.file("host.db"), catalog);
+    const std::string outer = "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 300000)"
+                              " SELECT SUM(X) + (SELECT V FROM NEW.T@L1) FROM C";
+    const std::int64_t expected = std::int64_t(300000) * 300001 / 2 + 1;
+    // Every link but the running statement's.
+    std::string others = "SELECT SUM(V) FROM (SELECT V FROM NEW.T@L0";
+    for (int i = 2; i <= limit; ++i)
+        others += " UNION ALL SELECT V FROM NEW.T@L" + std::to_string(i);
+    others += ")";
+    const std::int64_t othersSum = std::int64_t(limit) * (limit + 1) / 2 - 1;
+
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only host" : "writable host");
+        auto db = qelvan::openEmbeddedDatabase(folder.file("host.db"), readOnly);
+        auto& cancellable = dynamic_cast<qelvan::Cancellable&>(*db);
+        const std::int64_t links = single(*db, "SELECT COUNT(*) FROM DB_LINKS");
+        std::vector<std::int64_t> inner;
+        int calls = 0;
+        const qelvan::ProgressCallback progress = [&] {
+            if (++calls == 2) {
+                inner.push_back(single(*db, others));
+                // The host's file replaced meanwhile (the nightly copy).
+                const QString host = QString::fromStdString(folder.file("host.db"));
+                QFile::remove(host + ".new");
+                EXPECT_TRUE(QFile::copy(host, host + ".new"));
+                writeDatabase(folder.file("host.db.new"), "INSERT INTO DB_LINKS VALUES('NEW','new.db');");
+                EXPECT_EQ(::rename(QFile::encodeName(host + ".new").constData(), QFile::encodeName(host).constData()), 0);
+                inner.push_back(single(*db, "SELECT COUNT(*) FROM DB_LINKS"));
+                inner.push_back(single(*db, "SELECT V FROM NEW.T@L1"));
+            }
+            return true;
+        };
+        const qelvan::ResultSet result = cancellable.executeWithProgress(outer, progress);
+        ASSERT_GT(calls, 2);
+        EXPECT_EQ(std::get<std::int64_t>(result.rows.at(0).at(0)), expected);
+        // Opened for it, the statement's connection reads the file now there.
+        EXPECT_EQ(inner, (std::vector<std::int64_t>{othersSum, links + 1, 1}));
+        // And the database goes on as before, on every link.
+        EXPECT_EQ(std::get<std::int64_t>(db->execute(outer).rows.at(0).at(0)), expected);
+        EXPECT_EQ(single(*db, others), othersSum);
+        EXPECT_EQ(single(*db, "SELECT V FROM NEW.T@L1"), 1);
+    }
 }
 
 // Host and link databases in WAL mode: nothing is left in their folder that

@@ -99,7 +99,7 @@ TEST_F(OracleFunctions, ToDateRefusesTextsItCannotReadAndNamesThem)
 
 TEST_F(OracleFunctions, TruncCutsDatesToTheDayAndNumbersToTheirPlaces)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"TRUNC('2004-05-12 13:45:06')", "2004-05-12"},
         {"TRUNC('2004-05-12')", "2004-05-12"},
         {"TRUNC('2004-05-12T08:00:00.250')", "2004-05-12"},
@@ -117,15 +117,22 @@ TEST_F(OracleFunctions, TruncCutsDatesToTheDayAndNumbersToTheirPlaces)
         {"TRUNC(1.5, 4294967297)", "1.5"},
         {"TRUNC(1.5, 2147483647)", "1.5"},
         {"TRUNC(1234.5, -2147483648)", "0.0"},
-        {"TRUNC('12.7')", "12.0"},
+        {"TRUNC('12.7', 0)", "12.0"},                 // a number of places asks for the number
         {"TRUNC(NULL)", "NULL"},
         {"typeof(TRUNC(12.7))", "real"},
         // The same canonical text on both sides, whatever the stored form.
         {"TRUNC('2004-05-12 23:59:59') = TO_DATE('2004/5/12','YYYY-MM-DD')", "1"},
         {"TRUNC('2004-05-12 00:00:00') = TO_DATE('2004-05-12 00:00:00','YYYY-MM-DD HH24:MI:SS')", "1"},
         {"'2004-05-12 08:00:00' > TO_DATE('2004-05-12','YYYY-MM-DD')", "1"},
-        {"TRUNC('2004-02-30')", "error: TRUNC: '2004-02-30' is neither a date nor a number"},
-        {"TRUNC('abc')", "error: TRUNC: 'abc' is neither a date nor a number"},
+        // Text that is no date fails, named, as a server's date column holds
+        // nothing else: read as a number it compared false with every date
+        // and left the summary without a word.
+        {"TRUNC('2004-02-30')", "error: “2004-02-30”不是日期"},
+        {"TRUNC('abc')", "error: “abc”不是日期"},
+        {"TRUNC('2453137.9')", "error: “2453137.9”不是日期"},
+        {"TRUNC('2004/05/12 10:00:00')", "error: “2004/05/12 10:00:00”不是日期"},
+        {"TRUNC('2453137.9','MM')", "error: “2453137.9”不是日期"},
+        {"TRUNC('" + std::string(50, 'x') + "')", "error: “" + std::string(40, 'x') + "…”不是日期"},
         {"TRUNC('2004-05-12','Q')", "error: TRUNC: unsupported date format 'Q'"},
     };
     for (const auto& [expression, expected] : cases) {

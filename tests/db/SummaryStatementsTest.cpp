@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -191,6 +193,32 @@ TEST_F(SummaryStatements, FailuresLeaveTheSummaryClosed)
         }
         EXPECT_FALSE(m_summary.active());
         EXPECT_EQ(m_summary.recordCount(), 0);
+    }
+}
+
+// A sales line whose date is no date: a number written as text (read as a
+// number, it compared false with every day and left the totals without a
+// word) or a date in another form (it failed in English). The server the
+// embedded engine stands in for has only dates there and raises an error;
+// so does the summary, naming the value and the column.
+TEST_F(SummaryStatements, ASalesLineWhoseDateIsNoDateFailsTheSummaryNamingIt)
+{
+    qelvan::test::writeDatabase(m_folder.file("vuq.db"), "INSERT INTO DB_LINKS VALUES('LNK2', 'sales2.db');");
+    for (const char* date : {"2453137.9", "2004/05/12 10:00:00"}) {
+        SCOPED_TRACE(date);
+        QFile::remove(QString::fromStdString(m_folder.file("sales2.db")));
+        qelvan::test::writeDatabase(m_folder.file("sales2.db"),
+                                    "CREATE TABLE XSVXSFP0(SPDM00 TEXT, SL0000 REAL, JE0000 REAL, SE0000 REAL, GSDW00 TEXT,"
+                                    " YWRY00 TEXT, YWRQ00 TEXT);"
+                                    "INSERT INTO XSVXSFP0 VALUES('P001', 1, 117, 17, '135021020000', '1000', '2004-05-12'),"
+                                    " ('P001', 2, 234, 34, '135021020000', '1000', '" + std::string(date) + "');");
+        try {
+            openQuery(m_summary, summary("135021020000", "LNK2", kDay, kDay));
+            ADD_FAILURE() << "opened with " << m_summary.recordCount() << " rows";
+        } catch (const qelvan::DatabaseError& e) {
+            EXPECT_EQ(e.what(), "列 A.YWRQ00 中的“" + std::string(date) + "”不是日期");
+        }
+        EXPECT_FALSE(m_summary.active());
     }
 }
 

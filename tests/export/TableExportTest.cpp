@@ -515,4 +515,51 @@ TEST(XlsxExport, CommaDecimalLocaleLeavesTheWorkbookValidAndTheHostUntouched)
                      }));
 }
 
+// Characters XML 1.0 cannot hold: the library escapes the control
+// characters (_x0001_), but U+FFFE and U+FFFF went into the sheet as they
+// were and no reader opened the workbook. They get the same escape; a text
+// that reads like an escape keeps its underscore; a NUL (which cut the text
+// in the library) and a lone surrogate read U+FFFD, as in the grid.
+TEST(XlsxExport, TextsXmlCannotHoldAreEscapedAndTheWorkbookOpens)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    if (python.isEmpty() || !probe.waitForFinished(60000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed to read the workbook back";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("汇总.xlsx"));
+    TableSnapshot s = summary();
+    s.company = QStringLiteral("红河\uFFFF公司");
+    s.rows.clear();
+    const QString names[] = {
+        QStringLiteral("甲\uFFFE乙"), QStringLiteral("\uFFFF"), QStringLiteral("控\u0001制"),
+        QStringLiteral("孤") + QChar(0xD800), QStringLiteral("_x0041_"), QStringLiteral("笑😀"),
+        QStringLiteral("江州") + QChar(0) + QStringLiteral("市"),
+    };
+    for (const QString& name : names)
+        s.rows.push_back({QStringLiteral("1"), name, 1.0, 1.0, 1.0, 1.0, 1.0});
+    writeXlsx(s, path);
+    const QString script = QStringLiteral(
+        "import openpyxl, sys\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print(ascii(ws.title))\n"
+        "print(ascii(ws['A1'].value))\n"
+        "for row in ws.iter_rows(min_row=3, max_row=9, min_col=2, max_col=2, values_only=True):\n"
+        "    print(ascii(row[0]))\n");
+    EXPECT_EQ(run(python, {QStringLiteral("-c"), script, path}).trimmed().split(QLatin1Char('\n')),
+              QStringList({
+                  QStringLiteral("'\\u7ea2\\u6cb3\\u516c\\u53f8'"),
+                  QStringLiteral("'\\u9500\\u552e\\u6c47\\u603b  \\u7ea2\\u6cb3_xFFFF_\\u516c\\u53f8  2004-05-12  \\u81f3  2004-05-13'"),
+                  QStringLiteral("'\\u7532_xFFFE_\\u4e59'"),
+                  QStringLiteral("'_xFFFF_'"),
+                  QStringLiteral("'\\u63a7_x0001_\\u5236'"),
+                  QStringLiteral("'\\u5b64\\ufffd'"),
+                  QStringLiteral("'_x005F_x0041_'"),
+                  QStringLiteral("'\\u7b11\\U0001f600'"),
+                  QStringLiteral("'\\u6c5f\\u5dde\\ufffd\\u5e02'"),
+              }));
+}
+
 } // namespace

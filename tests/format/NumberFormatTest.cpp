@@ -237,6 +237,27 @@ TEST(NumberFormat, PlainFormKeepsThePatternsDecimalsAndNothingElse)
     EXPECT_EQ(formatPlain(u"0.00", std::numeric_limits<double>::infinity()), QString());
 }
 
+// Money in files keeps its cents whatever the locale's currency digits.
+TEST(NumberFormat, MinimumDecimalsAreAddedToEverySectionShowingANumber)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"￥,0;-￥,0", "￥,0.00;-￥,0.00"},             // a currency without decimals (ja_JP)
+        {",0 EUR;-,0 EUR", ",0.00 EUR;-,0.00 EUR"},   // after the number, before its text
+        {"0.0#", "0.00"},                             // an optional place becomes required
+        {"0.#;(0.#);\"零\"", "0.00;(0.00);\"零\""},    // a zero section of text stays text
+        {"\"0.\"0", "\"0.\"0.00"},                      // quoted digits are text
+        {"￥,0.000000;-￥,0.000000", "￥,0.000000;-￥,0.000000"},
+        {"0.000", "0.000"},
+        {"", ""},                                     // the general form has its own decimals
+        {";0", ";0.00"},
+        {"0 'open", "0 'open"},                       // invalid: as it is
+    };
+    for (const auto& [pattern, expected] : cases) {
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(withMinimumDecimals(QString::fromUtf8(pattern), 2).toStdString(), expected);
+    }
+}
+
 TEST(SpreadsheetText, FormulaLookingTextBecomesText)
 {
     const struct {

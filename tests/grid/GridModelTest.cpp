@@ -144,6 +144,36 @@ TEST_F(GridModelTest, SortingReordersRowsInMemoryAndKeepsFooters)
     EXPECT_EQ(model.viewRow(1), 0);
 }
 
+// A closing line (a rounding difference) stays under the rows it closes,
+// whichever column sorts them and in either direction.
+TEST_F(GridModelTest, ClosingRowsStayLastWhateverTheSort)
+{
+    open({
+        {txt("C"), txt("c"), num(1), num(5), num(1), num(1), num(1)},
+        {txt("A"), txt("a"), num(1), num(2), num(2), num(2), num(2)},
+        {txt("B"), txt("b"), num(1), num(9), num(4), num(4), num(4)},
+        {txt("尾差"), nul(), nul(), nul(), num(0.01), num(0.01), num(0)},
+    });
+    model.sort(0);
+    model.setClosingRows(1);
+    EXPECT_EQ(model.rowOrder(), (std::vector<int>{1, 2, 0, 3}));
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        std::vector<int> rows;
+    } cases[] = {
+        {0, Qt::DescendingOrder, {0, 2, 1, 3}},
+        {3, Qt::AscendingOrder, {1, 0, 2, 3}},   // the closing line's NULL would sort first
+        {4, Qt::DescendingOrder, {2, 1, 0, 3}},
+        {-1, Qt::AscendingOrder, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        model.sort(c.column, c.order);
+        EXPECT_EQ(model.rowOrder(), c.rows);
+    }
+}
+
 TEST_F(GridModelTest, FollowsTheQueryToTheFirstRowWithTheSameKey)
 {
     model.setKeyFieldName(QStringLiteral("SL0000"));

@@ -13,13 +13,20 @@ set(prefix ${WORK_DIR}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 foreach(f include/qelvan/showdll.h include/qelvan/session.h include/qelvan/backends.h
-          include/qelvan/counted_string.h lib/libqelvan.so lib/libqelvan_db.so
-          lib/cmake/qelvan/qelvanConfig.cmake lib/cmake/qelvan/qelvanConfigVersion.cmake
-          bin/qelvan-host bin/qelvan-demo-gen share/qelvan/vuq_xstgjfp1.frf)
+          include/qelvan/counted_string.h ${LIBDIR}/libqelvan.so ${LIBDIR}/libqelvan.so.0
+          ${LIBDIR}/libqelvan_db.so ${LIBDIR}/libqelvan_db.so.0
+          ${LIBDIR}/cmake/qelvan/qelvanConfig.cmake ${LIBDIR}/cmake/qelvan/qelvanConfigVersion.cmake
+          ${LIBDIR}/pkgconfig/qelvan.pc ${LIBDIR}/pkgconfig/qelvan-db.pc
+          bin/qelvan-host bin/qelvan-demo-gen share/qelvan/vuq_xstgjfp1.frf share/man/man1/qelvan-host.1.gz)
   if(NOT EXISTS ${prefix}/${f})
     fail("not installed: ${f}")
   endif()
 endforeach()
+# The pkg-config files name the prefix they were installed to.
+file(READ ${prefix}/${LIBDIR}/pkgconfig/qelvan-db.pc pc)
+if(NOT pc MATCHES "prefix=${prefix}\n")
+  fail("qelvan-db.pc names another prefix:\n${pc}")
+endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/minimal_host -B ${WORK_DIR}/host
     -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON

@@ -11,6 +11,7 @@
 #include "app/FileDialog.h"
 #include "app/SafeFile.h"
 #include "report/ReportPrinter.h"
+#include "report/SaveProgress.h"
 #include "report/TemplateReader.h"
 #include "report/Variables.h"
 
@@ -28,6 +29,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,78 @@ TEST_F(Output, PdfSavedFromThePreviewHoldsTheText)
     ASSERT_FALSE(text.isEmpty()) << "pdftotext failed";
     expectSummaryText(text, report.prepared().pageCount());
     EXPECT_EQ(text.count(QLatin1Char('\f')), report.prepared().pageCount());
+}
+
+// A save of many pages shows how far it got, and 取消 leaves the file under
+// the name as it was (it used to run a minute and more with the preview
+// frozen): the preview's PDF and its own file, and print to file.
+TEST_F(Output, LongSavesShowTheirProgressAndCancellingKeepsTheOldFile)
+{
+    detail::setSaveProgressDelay(0);
+    const int pages = report.prepared().pageCount();
+    ASSERT_GT(pages, 2);
+    const auto fromPreview = [&](const QString& path) {
+        bool saved = false;
+        PreviewLog log([&](PreviewWindow& w) {
+            app::setFileDialogHook([&](const app::FileDialogRequest&) { return path; });
+            saved = w.saveFile();
+        });
+        EXPECT_TRUE(report.showPreparedReport());
+        return saved;
+    };
+    const struct {
+        const char* name;
+        QString path;
+        std::function<bool(const QString&)> save;
+    } cases[] = {
+        {"PDF", dir.file(QStringLiteral("summary.pdf")), fromPreview},
+        {"prepared report", dir.file(QStringLiteral("summary.qrp")), fromPreview},
+        {"print to file", dir.file(QStringLiteral("printed.pdf")), [&](const QString& path) {
+             setPrintDialogHook([&](QPrinter& printer) {
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(path);
+                 return true;
+             });
+             return printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表"));
+         }},
+    };
+    MessageLog messages;
+    for (const bool cancel : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (cancel ? ", cancelled" : ", to the end"));
+            const QByteArray old = "the old file";
+            {
+                QFile f(c.path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(old);
+            }
+            QStringList seen;
+            QTimer watch;
+            watch.setInterval(0);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) {
+                        seen << box->labelText();
+                        if (cancel)
+                            box->cancel();
+                    }
+            });
+            watch.start();
+            const bool saved = c.save(c.path);
+            watch.stop();
+            EXPECT_EQ(saved, !cancel);
+            ASSERT_FALSE(seen.isEmpty());
+            EXPECT_TRUE(seen.front().endsWith(QStringLiteral("第 1 页，共 %1 页").arg(pages))) << seen.front().toStdString();
+            QFile f(c.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll() == old, cancel);
+        }
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+    EXPECT_EQ(QDir(dir.file(QString())).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+    detail::setSaveProgressDelay(500);
 }
 
 // The reason is the system's, in a Chinese sentence naming the file (it

@@ -312,15 +312,16 @@ TEST_F(Preview, OpeningAForeignOrDamagedFileKeepsThePagesAndSaysWhy)
     struct Case {
         const char* name;
         QByteArray content;
+        const char16_t* reason = u"";
     };
-    QByteArray hugeCount = bytes.left(6);   // magic and version, then a style count near the limit
+    QByteArray hugeCount = bytes.left(6);   // magic and version, then a style count of 50 million
     hugeCount.append("\x02\xfa\xf0\x80", 4);
     const Case cases[] = {
         {"another kind of file", "QRP1 but not really a prepared report"},
         {"empty", QByteArray()},
         {"cut short", bytes.left(bytes.size() / 2)},
         {"one byte more", bytes + 'x'},
-        {"huge style count", hugeCount},
+        {"huge style count", hugeCount, u"：有 50000000 种样式，最多 4096 种"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,7 +337,8 @@ TEST_F(Preview, OpeningAForeignOrDamagedFileKeepsThePagesAndSaysWhy)
             EXPECT_EQ(w.pageCount(), pages);
         });
         ASSERT_EQ(messages.boxes().size(), before + 1);
-        EXPECT_EQ(messages.boxes().back().text, QStringLiteral("文件 bad.qrp 不是可以打开的报表"));
+        EXPECT_EQ(messages.boxes().back().text,
+                  QStringLiteral("文件 bad.qrp 不是可以打开的报表") + QString::fromUtf16(c.reason));
     }
 
     // Files the system will not open: the system's reason, in Chinese.

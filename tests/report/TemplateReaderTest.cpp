@@ -99,6 +99,13 @@ TEST(TemplateReader, FaultsNameTheLine)
         {"bad alignment", "qelvan-report 1\nband title\ntext a\n  align sideways\n", "第 4 行：“align”的值无效"},
         {"duplicate name", "qelvan-report 1\nband title\ntext a\n rect 0 0 1 1\ntext a\n", "第 5 行：对象名“a”重复"},
         {"margins eat the paper", "qelvan-report 1\nreport\n  paper 100 100\n  margins 50 0 50 0\n", "页边距超出了纸张"},
+        // Beyond what a page can be drawn with: prepared pages could not be
+        // shown, printed or saved.
+        {"paper of 1e300 mm", "qelvan-report 1\nreport\n  paper 1e300 297\n", "第 3 行：“paper”的值无效"},
+        {"paper of 6 m", "qelvan-report 1\nreport\n  paper 210 6000\n", "第 3 行：“paper”的值无效"},
+        {"font of 2000 pt", "qelvan-report 1\nreport\n  size 2000\n", "第 3 行：“size”的值无效"},
+        {"frame of 1 m", "qelvan-report 1\nband title\ntext a\n  frame-width 1000\n", "第 4 行：“frame-width”的值无效"},
+        {"object 1e300 mm wide", "qelvan-report 1\nband title\ntext a\n  rect 0 0 1e300 5\n", "第 4 行：“rect”的值无效"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

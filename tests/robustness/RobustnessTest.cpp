@@ -5,6 +5,8 @@
 
 #include "PluginDriver.h"
 
+#include "ModalWindow.h"
+#include "SummaryChart.h"
 #include "SummaryGrid.h"
 
 #include "export/TableExport.h"
@@ -242,6 +244,65 @@ TEST_F(OddCompanies, PrintAndExportFaultsAreReportedAndTheWindowStaysOpen)
     }));
     EXPECT_EQ(driver.previews, 0);
     EXPECT_EQ(QFileInfo(plainFile).size(), 1);   // the file in the way is left alone
+}
+
+// A name typed without its extension in any save dialog (CSV, Excel, the
+// chart's 保存图片, the preview's 保存): a file of that name with the
+// extension is replaced only after a question. It used to be replaced
+// without one, the extension being added after the dialog had looked.
+TEST_F(OddCompanies, NoSaveReplacesAFileWithoutAQuestion)
+{
+    const WorkFolder work(QStringLiteral(QELVAN_SOURCE_DIR "/demo/vuq_xstgjfp1.frf"));
+    const QDir folder(work.path());
+    const QStringList files = {QStringLiteral("汇总.csv"), QStringLiteral("汇总.xlsx"), QStringLiteral("图表.png"),
+                               QStringLiteral("报表.qrp")};
+    for (const QString& name : files)
+        writeBytes(folder.filePath(name), "old");
+    const auto unchanged = [&] {
+        QStringList same;
+        for (const QString& name : files)
+            if (QFileInfo(folder.filePath(name)).size() == 3)
+                same << name;
+        return same.join(QLatin1Char(' ')).toStdString();
+    };
+
+    PluginDriver driver;
+    QStringList questions;
+    bool replace = false;
+    qelvan::app::setQuestionHook([&](const qelvan::app::MessageRequest& r) {
+        questions << r.text;
+        return replace;
+    });
+    qelvan::ui::setModalHook([&](QDialog& dialog) {
+        driver.saveAs = folder.filePath(QStringLiteral("图表"));
+        dynamic_cast<qelvan::ui::ChartWindow&>(dialog).saveButton->click();
+    });
+    const auto saveEverything = [&](TFm_Main& w) {
+        driver.saveAs = folder.filePath(QStringLiteral("汇总"));
+        w.commands->action(QStringLiteral("exportCsvAction"))->trigger();
+        w.commands->action(QStringLiteral("exportExcelAction"))->trigger();
+        w.commands->action(QStringLiteral("summaryChartAction"))->trigger();
+        qelvan::report::setPreviewHook([&](qelvan::report::PreviewWindow& preview) {
+            driver.saveAs = folder.filePath(QStringLiteral("报表"));
+            preview.saveFile();
+        });
+        w.SP_print->click();
+    };
+    ASSERT_TRUE(driver.call(session, parameters("13'5"), [&](TFm_Main& w, Tdm&) {
+        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("O'Neil营销部")));
+        saveEverything(w);
+        EXPECT_EQ(unchanged(), files.join(QLatin1Char(' ')).toStdString());
+        replace = true;
+        saveEverything(w);
+        EXPECT_EQ(unchanged(), "");
+    }));
+    qelvan::ui::setModalHook({});
+    qelvan::app::setQuestionHook({});
+    QStringList expected;
+    for (const QString& name : files)
+        expected << QStringLiteral("“%1”已存在。\n您想要替换它吗？").arg(name);
+    EXPECT_EQ(questions.join(QLatin1Char('|')).toStdString(), (expected + expected).join(QLatin1Char('|')).toStdString());
+    EXPECT_TRUE(driver.boxes.empty());
 }
 
 TEST_F(OddCompanies, MissingCompanyTableStillOpensTheWindow)

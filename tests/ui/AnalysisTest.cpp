@@ -22,7 +22,10 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QHorizontalBarSeries>
+#include <QSet>
+#include <QValueAxis>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -187,24 +190,59 @@ TEST_F(AnalysisTest, SalesLinesOfTheProductForTheShownQuery)
     expectOnlySelects(0);
 }
 
-// The unit-price view has a price per line; the amounts come derived.
-TEST_F(AnalysisTest, SalesLinesOfTheUnitPriceViewShowItsPrice)
+// The unit-price view has a price per line; the amounts come derived, so a
+// line shown to the cent can be half a cent off: three lines of ￥1.005 show
+// ￥1.01 each while the product's row shows ￥3.02. A last line 尾差 takes up
+// the difference in each amount; it stays last when the lines are sorted,
+// and the copy and the files carry it as shown.
+TEST_F(AnalysisTest, SalesLinesOfTheUnitPriceViewShowItsPriceAndAddUpToTheRow)
 {
     companies("LNK2", "135021030000");
-    vuq->answer("ORDER BY A.CKRQ00",
-                lineRows({{std::string("2004-05-11 10:00:00"), 2.0, 100.0, 234.0, 34.0, 200.0}}, true));
-    vuq->answer("@LNK2", summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"}}));
+    vuq->answer("ORDER BY A.CKRQ00", lineRows({
+                                         {std::string("2004-05-10 10:00:00"), 1.0, 0.858974, 1.005, 0.146, 0.859},
+                                         {std::string("2004-05-11 10:00:00"), 1.0, 0.858974, 1.005, 0.146, 0.859},
+                                         {std::string("2004-05-12 10:00:00"), 1.0, 0.858974, 1.005, 0.146, 0.859},
+                                     },
+                                              true));
+    vuq->answer("@LNK2", summaryRows({{"10000001", 3, 3.015, 0.438, 1.005, 2.577, "甲烟"}}));
     TFm_Main& w = open();
     w.SB_locate->click();
+    QStringList seen;
+    QString copied;
     onModal = [&](QDialog& dialog) {
         auto& lines = dynamic_cast<ui::TableWindow&>(dialog);
-        EXPECT_EQ(captions(lines.grid()).join(QLatin1Char(',')),
-                  QStringLiteral("日期时间,数量（条）,单价(不含税),金额(含税),金额(不含税),税额"));
-        EXPECT_EQ(rowsText(lines.grid()), QStringList{"2004-05-11 10:00:00|2|￥100.000000|￥234.00|￥200.00|34.00"});
+        seen << captions(lines.grid()).join(QLatin1Char(','));
+        seen << rowsText(lines.grid());
+        seen << footerTexts(lines.grid()).join(QLatin1Char(','));
+        emit lines.grid().view()->horizontalHeader()->sectionClicked(3);   // amount
+        emit lines.grid().view()->horizontalHeader()->sectionClicked(0);   // date, ascending
+        emit lines.grid().view()->horizontalHeader()->sectionClicked(0);   // descending
+        seen << rowsText(lines.grid()).last();
+        lines.grid().copyAllRows();
+        copied = QApplication::clipboard()->text();
+        answer = work.filePath(QStringLiteral("明细.csv"));
+        lines.findChild<QAction*>(QStringLiteral("exportCsvAction"))->trigger();
     };
     w.commands->action(QStringLiteral("drillDownAction"))->trigger();
     EXPECT_EQ(modals, 1);
     EXPECT_TRUE(vuq->statements.back().find("A.SPDM00='10000001'") != std::string::npos);
+    EXPECT_EQ(lines(seen), lines({
+                               "日期时间,数量（条）,单价(不含税),金额(含税),金额(不含税),税额",
+                               "2004-05-10 10:00:00|1|￥0.858974|￥1.01|￥0.86|0.15",
+                               "2004-05-11 10:00:00|1|￥0.858974|￥1.01|￥0.86|0.15",
+                               "2004-05-12 10:00:00|1|￥0.858974|￥1.01|￥0.86|0.15",
+                               "尾差|||-￥0.01|￥0.00|-0.01",
+                               ", 3.00,,3.02,2.58,0.44",
+                               "尾差|||-￥0.01|￥0.00|-0.01",
+                           }));
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("2004-05-10 10:00:00\t1\t￥0.858974\t￥1.01\t￥0.86\t0.15\n"
+                                               "尾差\t\t\t-￥0.01\t￥0.00\t-0.01\n")))
+        << copied.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readAll(answer))
+                    .endsWith(QStringLiteral("2004-05-10 10:00:00,1,0.858974,1.01,0.86,0.15\r\n"
+                                             "尾差,,,-0.01,0.00,-0.01\r\n")))
+        << readAll(answer).toStdString();
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Moved back a year, 29 February is the 28th. Products of either period are
@@ -277,8 +315,9 @@ TEST_F(AnalysisTest, ComparisonWithTheSameDaysLastYear)
     EXPECT_TRUE(sheet[6].endsWith(QStringLiteral(",+23.08%,+9.24%"))) << sheet[6].toStdString();
 }
 
-// Nothing shown: the commands say so and open nothing. The comparison needs
-// a query, but not rows: the same days last year may have had sales.
+// Nothing shown: the commands say so and open nothing (the comparison
+// opened an empty window). The comparison needs a query, but not rows: the
+// same days last year may have had sales, and then it opens.
 TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
 {
     companies();
@@ -292,7 +331,7 @@ TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
     } cases[] = {
         {"明细", w.commands->action(QStringLiteral("drillDownAction")), "无记录可供查看明细！", "无记录可供查看明细！"},
         {"图表", w.commands->action(QStringLiteral("summaryChartAction")), "无记录可供制图！", "无记录可供制图！"},
-        {"比较", w.commands->action(QStringLiteral("yearComparisonAction")), "请先查询！", nullptr},
+        {"比较", w.commands->action(QStringLiteral("yearComparisonAction")), "请先查询！", "无记录可供比较！"},
     };
     for (const char* state : {"before any query", "a query without rows"}) {
         if (QLatin1String(state) != QLatin1String("before any query"))
@@ -303,16 +342,21 @@ TEST_F(AnalysisTest, WithoutRowsTheCommandsSaySo)
             modals = 0;
             c.action->trigger();
             const char* expected = QLatin1String(state) == QLatin1String("before any query") ? c.before : c.withoutRows;
-            if (expected) {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, QString::fromUtf8(expected));
-                EXPECT_EQ(modals, 0);
-            } else {
-                EXPECT_TRUE(boxes.empty());
-                EXPECT_EQ(modals, 1);
-            }
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QString::fromUtf8(expected));
+            EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Information);
+            EXPECT_EQ(modals, 0);
         }
     }
+    vuq->clearRules();
+    companies();
+    vuq->answer("2003-05-12", summaryRows({{"10000001", 8, 800, 0, 100.0, 800, "甲烟"}}));
+    vuq->answer("@LNK1", summaryRows({}));
+    boxes.clear();
+    modals = 0;
+    w.commands->action(QStringLiteral("yearComparisonAction"))->trigger();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(modals, 1);
 }
 
 // The chart: bars largest first (drawn bottom up), shares in the labels;
@@ -325,6 +369,7 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     QList<double> values;
     QStringList amounts;
     QSize shown;
+    QString title, axisTitle;
     onModal = [&](QDialog& dialog) {
         auto& chart = dynamic_cast<ui::ChartWindow&>(dialog);
         amounts = chart.amountLabels();
@@ -336,6 +381,8 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
         for (int i = 0; i < series->barSets().value(0)->count(); ++i)
             values << series->barSets().value(0)->at(i);
         shown = chart.view->size();
+        title = chart.chart->title();
+        axisTitle = chart.chart->axes(Qt::Horizontal).value(0)->titleText();
 
         answer = work.filePath(QStringLiteral("图表"));
         chart.saveButton->click();
@@ -344,8 +391,11 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     };
     w.commands->action(QStringLiteral("summaryChartAction"))->trigger();
     ASSERT_EQ(modals, 1);
-    // Amounts 117, 1000.5 and -20 of a whole of 1097.5.
-    EXPECT_EQ(categories, (QStringList{"丙烟  -1.8%", "乙烟  10.7%", "甲烟  91.2%"}));
+    // Amounts 117, 1000.5 and a return of -20: shares of the whole would
+    // add up to more than it, so there are none, and the chart says why.
+    EXPECT_EQ(categories, (QStringList{"丙烟", "乙烟", "甲烟"}));
+    EXPECT_EQ(axisTitle, QStringLiteral("金额(含税)（元）　　有商品退货多于销售（金额为负），不显示占比"));
+    EXPECT_EQ(title, QStringLiteral("3 种商品的金额(含税)　甲　2004-05-10  至  2004-05-12"));
     EXPECT_EQ(values, (QList<double>{-20, 117, 1000.5}));
     EXPECT_EQ(amounts, (QStringList{"￥1,000.50", "￥117.00", "-￥20.00"}));   // top down, as the grid writes them
 
@@ -357,6 +407,78 @@ TEST_F(AnalysisTest, ChartOfTheShownRowsSavedAsPicture)
     EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Error);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("taken.png"))) << boxes[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("taken.png"))).isDir());
+}
+
+// Each bar is on its own category even where names are the same (the
+// axis merges equal ones while every amount is still drawn); ticks of a
+// zero total read differently; a name of 200,000 characters reaches the
+// chart library cut short (it froze shortening it) and the window paints.
+TEST_F(AnalysisTest, ChartOfEqualNamesZeroTotalsAndLongNames)
+{
+    const std::string longName = QString(200000, QChar(u'长')).toStdString();
+    const struct {
+        const char* name;
+        std::vector<SummaryRow> rows;
+        QStringList categories;   // bottom up
+        QList<double> values;
+        const char* title;
+    } cases[] = {
+        {"equal names",
+         {{"P1", 1, 200, 0, 200.0, 200, "中华"},
+          {"P2", 1, 200, 0, 200.0, 200, "中华"},
+          {"P3", 1, 100, 0, 100.0, 100, "红塔山"},
+          {"P4", 1, 50, 0, 50.0, 50, "云烟"}},
+         {"云烟  9.1%", "红塔山  18.2%", "中华（P2）  36.3%", "中华（P1）  36.4%"},
+         {50, 100, 200, 200},
+         "4 种商品的金额(含税)"},
+        {"a zero total",
+         {{"P1", 1, 0, 0, 0.0, 0, "甲烟"}, {"P2", 1, 0, 0, 0.0, 0, "乙烟"}},
+         {"乙烟", "甲烟"},
+         {0, 0},
+         "2 种商品的金额(含税)"},
+        {"a long name",
+         {{"P1", 1, 10, 0, 10.0, 10, longName}},
+         {QString(30, QChar(u'长')) + QStringLiteral("…  100.0%")},
+         {10},
+         "1 种商品的金额(含税)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vuq->clearRules();
+        companies();
+        vuq->answer("@LNK1", summaryRows(c.rows));
+        if (!window)
+            open();
+        window->SB_locate->click();
+        QStringList categories;
+        QList<double> values;
+        QString title;
+        QStringList ticks;
+        onModal = [&](QDialog& dialog) {
+            auto& chart = dynamic_cast<ui::ChartWindow&>(dialog);
+            title = chart.chart->title();
+            for (QAbstractAxis* axis : chart.chart->axes(Qt::Vertical))
+                if (auto* names = qobject_cast<QBarCategoryAxis*>(axis))
+                    categories = names->categories();
+            QBarSet* set = qobject_cast<QHorizontalBarSeries*>(chart.chart->series().value(0))->barSets().value(0);
+            for (int i = 0; i < set->count(); ++i)
+                values << set->at(i);
+            auto* axis = qobject_cast<QValueAxis*>(chart.chart->axes(Qt::Horizontal).value(0));
+            const QByteArray format = axis->labelFormat().remove(QLatin1Char('\'')).toLatin1();
+            for (int i = 0; i < axis->tickCount(); ++i)
+                ticks << QString::asprintf(format.constData(),
+                                           axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
+            EXPECT_FALSE(chart.picture().isEmpty());
+        };
+        window->commands->action(QStringLiteral("summaryChartAction"))->trigger();
+        EXPECT_EQ(categories, c.categories);
+        EXPECT_EQ(values, c.values);
+        EXPECT_TRUE(title.startsWith(QString::fromUtf8(c.title))) << title.toStdString();
+        EXPECT_EQ(QSet<QString>(ticks.begin(), ticks.end()).size(), ticks.size()) << ticks.join(u' ').toStdString();
+        EXPECT_GE(ticks.size(), 2);
+    }
+    EXPECT_EQ(modals, 3);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The commands are in the grid's menu and on the window's keys; Enter still

@@ -1,8 +1,11 @@
 #include "WindowFixture.h"
 
 #include "SalesStatements.h"
+#include "SummaryCommands.h"
+#include "WindowKeys.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QTableView>
 #include <QLineEdit>
 #include <QTest>
@@ -139,17 +142,58 @@ TEST_F(DatePickerKeys, ArrowsStepTheSelectedFieldAndLeftRightMoveOneFieldWithinT
     }
 }
 
+// The window's commands run from a picker as from anywhere in the window:
+// its text took the desktop's editing keys first (on X11 Ctrl+E and
+// Ctrl+Shift+E, the end of the line, so the exports did nothing there;
+// offscreen Ctrl+Y), whichever of them the platform has. Before any query
+// each command only says so. The copy key stays the picker's.
+TEST_F(DatePickerKeys, TheWindowsCommandKeysWorkInAPicker)
+{
+    std::vector<QKeySequence> keys{qelvan::ui::printKey()};
+    for (const qelvan::ui::SummaryCommand& command : qelvan::ui::summaryCommands())
+        if (command.key != QKeySequence(QKeySequence::Copy))
+            keys.push_back(command.key);
+    ASSERT_EQ(keys.size(), 7u);
+    for (qelvan::ui::DatePicker* picker : {window->dtp_qssj, window->dtp_zzsj}) {
+        for (const QKeySequence& key : keys) {
+            SCOPED_TRACE(picker->objectName().toStdString() + " " + key.toString().toStdString());
+            picker->setFocus(Qt::TabFocusReason);
+            picker->setDate(today);
+            boxes.clear();
+            QTest::keySequence(picker, key);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("无记录")) ||
+                        boxes[0].text == QStringLiteral("请先查询！"))
+                << boxes[0].text.toStdString();
+            EXPECT_EQ(picker->date(), today);
+        }
+    }
+    boxes.clear();
+    window->dtp_qssj->setFocus(Qt::TabFocusReason);
+    window->dtp_qssj->setSelectedSection(QDateTimeEdit::YearSection);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(window->dtp_qssj, QKeySequence::Copy);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2026"));
+}
+
+// The fields first, then the rows, then the buttons: 打印, 退出 and the
+// periods, and round to the start date again.
 TEST_F(DatePickerKeys, TabGoesToTheNextControlInOnePress)
 {
-    QWidget* const order[] = {window->dtp_qssj, window->dtp_zzsj, window->cob_gsmc,
-                              window->dbg_xstgjfp2->view()};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+    QList<QWidget*> order{window->dtp_qssj, window->dtp_zzsj, window->cob_gsmc, window->dbg_xstgjfp2->view(),
+                          window->SP_print, window->Sb_Exit};
+    for (QToolButton* button : window->periodButtons)
+        order << button;
+    order << window->dtp_qssj;
+    ASSERT_EQ(order.size(), 13);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         SCOPED_TRACE(order[i]->objectName().toStdString());
         order[i]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(order[i], Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i + 1]);
     }
-    for (size_t i = std::size(order) - 2; i > 0; --i) {
+    for (qsizetype i = order.size() - 1; i > 0; --i) {
         SCOPED_TRACE(order[i]->objectName().toStdString() + " backwards");
         order[i]->setFocus(Qt::BacktabFocusReason);
         QTest::keyClick(order[i], Qt::Key_Backtab, Qt::ShiftModifier);

@@ -8,6 +8,7 @@
 #include "DrillDown.h"
 #include "SummaryCommands.h"
 #include "ModalWindow.h"
+#include "RoundingLine.h"
 #include "SalesStatements.h"
 #include "TableWindow.h"
 #include "YearComparison.h"
@@ -222,23 +223,42 @@ TEST_F(DemoDataSummaryTest, ProductWhoseQuantitiesCancelShowsNoPrice)
 
 // The lines behind each product row add up to that row to the cent, in
 // both views: the detail's footers are the summary's values as the summary's
-// footers would show them.
+// footers would show them, and the lines as shown add up to the footers.
+// Lines derived from unit prices are shown to the cent while the row sums
+// them unrounded: a 尾差 line takes up the difference there, and only there.
 TEST_F(DemoDataSummaryTest, SalesLinesAddUpToTheirSummaryRowToTheCent)
 {
     dll_params[0] = QString::fromUtf8(demo::kDefaultCompanyCode.data(), qsizetype(demo::kDefaultCompanyCode.size()));
     open();
     const ModalHookReset reset;
+    const char* const amountFields[] = {"JE0000", "BHSJE0", "SE0000"};
     QStringList footers;
+    QStringList shownSums;   // the lines' cells as shown, added up, per amount column
     int lines = 0;
+    int closingLines = 0;
     qelvan::ui::setModalHook([&](QDialog& dialog) {
         auto& window = dynamic_cast<qelvan::ui::TableWindow&>(dialog);
-        lines += window.grid().model()->rowCount();
+        const qelvan::grid::GridModel& model = *window.grid().model();
+        lines += model.rowCount();
         footers.clear();
         for (const char* field : {"SL0000", "JE0000", "BHSJE0", "SE0000"})
             footers << window.grid().footerText(QLatin1String(field));
+        shownSums.clear();
+        for (const char* field : amountFields) {
+            qint64 cents = 0;
+            for (int r = 0; r < model.rowCount(); ++r) {
+                QString text = model.displayText(r, model.columnIndex(QLatin1String(field)));
+                text.remove(QStringLiteral("￥")).remove(QLatin1Char(','));
+                cents += std::llround(text.toDouble() * 100);
+            }
+            shownSums << qelvan::format::formatFloat(u"0.00;-0.00", double(cents) / 100);
+        }
+        if (model.rowCount() > 0 && model.displayText(model.rowCount() - 1, 0) == QStringLiteral("尾差"))
+            ++closingLines;
     });
     for (const std::string code : {"135021000000", "135021030000"}) {
         SCOPED_TRACE(code);
+        closingLines = 0;
         query(code, QDate(2004, 3, 1), QDate(2004, 5, 20));
         ASSERT_GT(gridRows(), 5);
         for (int row = 0; row < gridRows(); ++row) {
@@ -249,10 +269,16 @@ TEST_F(DemoDataSummaryTest, SalesLinesAddUpToTheirSummaryRowToTheCent)
             QStringList expected;
             using qelvan::format::formatFloat;
             expected << formatFloat(u" 0.00", value(row, "SL0000").toDouble());
-            for (const char* field : {"JE0000", "BHSJE0", "SE0000"})
+            for (const char* field : amountFields)
                 expected << formatFloat(u"0.00;-0.00", value(row, field).toDouble());
             EXPECT_EQ(footers.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+            EXPECT_EQ(shownSums.join(QLatin1Char('|')).toStdString(), footers.mid(1).join(QLatin1Char('|')).toStdString());
         }
+        // Stored amounts are whole cents already.
+        if (code == "135021000000")
+            EXPECT_EQ(closingLines, 0);
+        else
+            EXPECT_GT(closingLines, gridRows() / 2);
     }
     EXPECT_GT(lines, 500);
     EXPECT_TRUE(boxes.empty());
@@ -376,7 +402,8 @@ TEST_F(DemoDataSummaryTest, AllCompaniesAddUpToEachCompanysOwnSummary)
         const qelvan::db::Query& lines = table.rows();
         ASSERT_EQ(lines.fieldName(0), QStringLiteral("GSJC00"));
         for (int r = 0; r < lines.recordCount(); ++r)
-            lineCompanies.insert(lines.text(r, 0));
+            if (lines.text(r, 1) != qelvan::ui::roundingLineCaption())   // the 尾差 line is nobody's
+                lineCompanies.insert(lines.text(r, 0));
         QStringList cells;
         for (const char* field : {"SL0000", "JE0000", "BHSJE0", "SE0000"})
             cells << table.grid().footerText(QLatin1String(field));

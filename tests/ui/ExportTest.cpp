@@ -143,6 +143,26 @@ TEST_F(ExportTest, SnapshotCarriesTheGridsColumns)
     EXPECT_EQ(rows[1][3], qelvan::exporting::CellValue(10.25));
 }
 
+// Under a locale whose money has no decimals (ja_JP) the screen writes the
+// amounts as the locale writes money, as designed, but the files keep the
+// cents: the CSV wrote 1023 for 1022.70, which the footer and the report
+// showed. Both writers take the pattern with at least two decimals.
+TEST_F(ExportTest, FilesKeepTheCentsWhateverTheLocalesCurrencyDigits)
+{
+    settings.currencyString = QStringLiteral("￥");
+    settings.currencyDecimals = 0;
+    TFm_Main& w = queried();
+    EXPECT_EQ(gridRow(1).toStdString(), "10000001|甲烟|￥97.609700|10.25|￥1,000.50|￥1,023|-22.20");
+    const auto snapshot = qelvan::ui::summarySnapshot(*w.dbg_xstgjfp2, *w.summary());
+    EXPECT_EQ(snapshot.columns[5].displayPattern.toStdString(), "￥,0.00;-￥,0.00");
+
+    answer = work.filePath(QStringLiteral("汇总.csv"));
+    w.commands->action(QStringLiteral("exportCsvAction"))->trigger();
+    EXPECT_EQ(QString::fromUtf8(readAll(answer).mid(3)).split(QStringLiteral("\r\n")).value(2).toStdString(),
+              "10000001,甲烟,97.609700,10.25,1000.50,1022.70,-22.20");
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Without rows, every export and copy command says so and asks for no file.
 TEST_F(ExportTest, NothingToExportOrCopyWithoutRows)
 {
@@ -242,6 +262,30 @@ TEST_F(ExportTest, CopyTakesTheRowsWithTheHeaderInTheGridsOrder)
     EXPECT_EQ(w.commands->action(QStringLiteral("exportExcelAction"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     EXPECT_EQ(w.commands->action(QStringLiteral("copySelectedAction"))->shortcut(), QKeySequence(QKeySequence::Copy));
     EXPECT_TRUE(w.actions().contains(w.commands->action(QStringLiteral("exportCsvAction"))));
+}
+
+// A NUL in a name (damaged data): the grid cut the name there while the CSV
+// wrote the NUL byte and the workbook cut it again. It reads U+FFFD from the
+// database on, in the grid, the files and on the clipboard alike.
+TEST_F(ExportTest, ANulInANameReadsTheSameEverywhere)
+{
+    companies();
+    vuq->answer("@LNK1", summaryRows({{"10000001", 1, 10, 1, 10, 9, std::string("江州\0市", 10)}}));
+    TFm_Main& w = open();
+    w.dtp_qssj->setDate(QDate(2004, 5, 10));
+    w.SB_locate->click();
+    ASSERT_EQ(gridRows(), 1);
+    const QString name = QStringLiteral("江州\uFFFD市");
+    EXPECT_EQ(w.dbg_xstgjfp2->model()->displayText(0, 1).toStdString(), name.toStdString());
+
+    answer = work.filePath(QStringLiteral("汇总.csv"));
+    w.commands->action(QStringLiteral("exportCsvAction"))->trigger();
+    const QByteArray csv = readAll(answer);
+    EXPECT_TRUE(csv.contains(name.toUtf8()));
+    EXPECT_FALSE(csv.contains('\0'));
+    w.commands->action(QStringLiteral("copyAllAction"))->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(name));
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Names a spreadsheet would run as formulas, numbers with float noise, and

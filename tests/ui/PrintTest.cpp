@@ -2,6 +2,8 @@
 
 #include "report/PreviewWindow.h"
 
+#include <QTest>
+
 using namespace qelvan::test;
 using qelvan::report::variable;
 
@@ -87,6 +89,39 @@ TEST_F(PrintTest, NothingToPrintBeforeAnyQueryEvenWithATemplate)
     EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Information);
     EXPECT_TRUE(previews.empty());
     EXPECT_TRUE(qelvan::report::variableNames().isEmpty());
+}
+
+// 打印 from the keyboard: Ctrl+P anywhere, and the button reached with Tab
+// pressed with Enter or Space, where Enter elsewhere is 查询. A click on
+// the button leaves the keyboard where it was, so Enter there stays 查询.
+TEST_F(PrintTest, CtrlPAndTheButtonReachedWithTabPrint)
+{
+    templateIn(work.path());
+    TFm_Main& w = queried();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* rows = w.dbg_xstgjfp2->view();
+    rows->setFocus(Qt::TabFocusReason);
+    const size_t statements = vuq->statements.size();
+    QTest::keySequence(rows, QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(previews.size(), 1u);
+
+    QTest::keyClick(rows, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.SP_print);
+    QTest::keyClick(w.SP_print, Qt::Key_Return);
+    QTest::keyClick(w.SP_print, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(w.SP_print, Qt::Key_Space);
+    EXPECT_EQ(previews.size(), 4u);
+    EXPECT_EQ(vuq->statements.size(), statements);
+    EXPECT_TRUE(boxes.empty());
+
+    rows->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(w.SP_print, Qt::LeftButton);
+    EXPECT_EQ(previews.size(), 5u);
+    EXPECT_EQ(QApplication::focusWidget(), rows);
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_EQ(previews.size(), 5u);
+    EXPECT_EQ(vuq->statements.size(), statements + 2);   // the lookup and the summary
 }
 
 // The template is looked up in the current directory at every print, so

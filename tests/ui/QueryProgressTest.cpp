@@ -5,7 +5,9 @@
 #include "WindowFixture.h"
 
 #include "QueryProgress.h"
+#include "SummaryCommands.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 
 #include <functional>
@@ -168,6 +171,43 @@ TEST_F(QueryProgressTest, AQuickQueryShowsNoBoxAndALongOneEndsWithIt)
         EXPECT_EQ(gridRows(), 1);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+// A command's statement cancelled (明细 here) leaves the rows and their
+// summary on screen: no error box, the status bar says 查询已取消 until the
+// selection changes, and then says again whose rows are shown.
+TEST_F(QueryProgressTest, ACancelledCommandLeavesTheRowsAndTheStatusSaysWhoseTheyAre)
+{
+    TFm_Main& w = open();
+    slow->duration = std::chrono::milliseconds(0);
+    w.SB_locate->click();
+    ASSERT_EQ(gridRows(), 1);
+    const QString shown = w.summaryStatus->text();
+    ASSERT_FALSE(shown.isEmpty());
+
+    slow->duration = std::chrono::milliseconds(-1);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("QueryProgressBox"))
+            return;
+        poll.stop();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &escape);
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, [&] { slow->duration = std::chrono::milliseconds(0); });
+    w.dbg_xstgjfp2->view()->setCurrentIndex(w.dbg_xstgjfp2->model()->index(0, 0));
+    w.commands->action(QStringLiteral("drillDownAction"))->trigger();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("查询已取消"));
+    EXPECT_EQ(gridRows(), 1);
+    ASSERT_NE(w.summary(), nullptr);
+
+    w.dtp_qssj->setDate(today.addDays(-1));
+    EXPECT_EQ(w.StatusBar1->currentMessage(), QString());
+    EXPECT_TRUE(w.summaryStatus->isVisible());
+    EXPECT_EQ(w.summaryStatus->text(), shown + QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）"));
 }
 
 // The commands on the shown rows (sales lines, last year) run queries of

@@ -42,7 +42,7 @@ TEST_F(SummaryCommandTable, NoTwoCommandsNorAKeptKeyShareAKey)
         take(command.key, command.caption);
         EXPECT_TRUE(names.insert(command.name).second) << command.name.toStdString();
     }
-    EXPECT_EQ(owners.size(), 13u);   // Return, Enter, F5, F4, Alt+Down, Esc and seven commands
+    EXPECT_EQ(owners.size(), 14u);   // Return, Enter, F5, Ctrl+P, F4, Alt+Down, Esc and seven commands
 }
 
 TEST_F(SummaryCommandsTest, EveryCommandIsOnItsKeyInTheGridsMenuAndInTheHelp)

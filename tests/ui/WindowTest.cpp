@@ -7,11 +7,14 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QSet>
 #include <QToolButton>
 
 #include <cstdlib>
+
+#include <functional>
 
 using namespace qelvan::test;
 
@@ -255,13 +258,29 @@ TEST_F(WindowTest, EnterAndF5RunTheQueryUnderTheBusyCursor)
     EXPECT_TRUE(w.isVisible());
 }
 
+// 退出 clicked, or reached with Tab and pressed with Enter or Space.
 TEST_F(WindowTest, ExitEndsTheModalRun)
 {
-    TFm_Main& w = open();
-    w.hide();
-    QTimer::singleShot(0, &w, [&] { w.Sb_Exit->click(); });
-    EXPECT_EQ(w.exec(), int(QDialog::Rejected));
-    EXPECT_FALSE(w.isVisible());
+    const struct {
+        const char* name;
+        std::function<void(QToolButton&)> press;
+    } cases[] = {
+        {"click", [](QToolButton& exit) { exit.click(); }},
+        {"Enter", [](QToolButton& exit) { QTest::keyClick(&exit, Qt::Key_Return); }},
+        {"Space", [](QToolButton& exit) { QTest::keyClick(&exit, Qt::Key_Space); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFm_Main& w = open();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.Sb_Exit->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w.Sb_Exit);
+        QTimer::singleShot(0, &w, [&] { c.press(*w.Sb_Exit); });
+        EXPECT_EQ(w.exec(), int(QDialog::Rejected));
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

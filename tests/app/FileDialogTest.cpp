@@ -1,0 +1,127 @@
+// The one file-dialog seam: a save completes a name typed without its
+// extension from the chosen filter, and never replaces a file of the
+// completed name without a question.
+
+#include "app/Application.h"
+#include "app/FileDialog.h"
+#include "app/MessageBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qelvan::app;
+
+namespace {
+
+class FileDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Application::instance().ensureGuiApplication(); }
+    void SetUp() override
+    {
+        for (const char* name : {"汇总.csv", "报表.qrp", "报表.pdf"}) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        setQuestionHook([this](const MessageRequest& r) {
+            questions.push_back(r.text.toStdString());
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        setQuestionHook({});
+        setFileDialogHook({});
+    }
+    QString path(const char* name) const { return name ? dir.filePath(QString::fromUtf8(name)) : QString(); }
+
+    QTemporaryDir dir;
+    bool answer = false;
+    std::vector<std::string> questions;
+};
+
+TEST_F(FileDialog, ASaveGetsTheChosenFiltersExtensionAndAsksBeforeReplacing)
+{
+    const QString csv = QStringLiteral("CSV 文件 (*.csv)");
+    const QString preview = QStringLiteral("报表文件 (*.qrp);;PDF 文件 (*.pdf)");
+    struct Case {
+        const char* name;
+        FileDialogMode mode;
+        QString filter;
+        QString chosen;      // the filter chosen in the dialog
+        const char* typed;
+        bool answer;
+        const char* result;  // null: nothing
+        const char* question;
+        bool required = false;   // only the filter's kind of file is written
+    };
+    const Case cases[] = {
+        {"existing, answered no", FileDialogMode::Save, csv, {}, "汇总", false, nullptr, "“汇总.csv”已存在。\n您想要替换它吗？"},
+        {"existing, answered yes", FileDialogMode::Save, csv, {}, "汇总", true, "汇总.csv", "“汇总.csv”已存在。\n您想要替换它吗？"},
+        {"typed with its extension: the dialog asked", FileDialogMode::Save, csv, {}, "汇总.csv", false, "汇总.csv", nullptr},
+        {"new", FileDialogMode::Save, csv, {}, "新", false, "新.csv", nullptr},
+        {"the first filter", FileDialogMode::Save, preview, {}, "报表", true, "报表.qrp", "“报表.qrp”已存在。\n您想要替换它吗？"},
+        {"the chosen filter", FileDialogMode::Save, preview, QStringLiteral("PDF 文件 (*.pdf)"), "报表", false, nullptr,
+         "“报表.pdf”已存在。\n您想要替换它吗？"},
+        {"a name with a dot is as typed", FileDialogMode::Save, csv, {}, "汇总.2024", false, "汇总.2024", nullptr},
+        {"opening", FileDialogMode::Open, preview, {}, "报表", false, "报表", nullptr},
+        {"cancelled", FileDialogMode::Save, csv, {}, nullptr, false, nullptr, nullptr},
+        {"only PDF written: another ending gets it too", FileDialogMode::Save, QStringLiteral("PDF 文件 (*.pdf)"), {},
+         "报表.qrp", false, "报表.qrp.pdf", nullptr, true},
+        {"only PDF written: its own ending in any case", FileDialogMode::Save, QStringLiteral("PDF 文件 (*.pdf)"), {},
+         "报表.PDF", false, "报表.PDF", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        answer = c.answer;
+        setFileDialogHook([&](const FileDialogRequest&) { return path(c.typed); });
+        FileDialogRequest request;
+        request.mode = c.mode;
+        request.caption = QStringLiteral("导出到CSV");
+        request.filter = c.filter;
+        request.extensionRequired = c.required;
+        QString chosen = c.chosen;
+        EXPECT_EQ(askFileName(request, &chosen).toStdString(), path(c.result).toStdString());
+        EXPECT_EQ(questions, c.question ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+    }
+}
+
+// The system's dialog returns the name as typed (its own question is about
+// that name), and the extension and its question come after it.
+TEST_F(FileDialog, TheDialogsTypedNameIsCompletedAndAskedAbout)
+{
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        dialog->setDirectory(dir.path());
+        name->setText(QStringLiteral("汇总"));
+        typed = true;
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    watchdog.start(5000);
+    FileDialogRequest request;
+    request.caption = QStringLiteral("导出到CSV");
+    request.proposedName = dir.filePath(QStringLiteral("提议.csv"));
+    request.filter = QStringLiteral("CSV 文件 (*.csv)");
+    answer = true;
+    EXPECT_EQ(askFileName(request), dir.filePath(QStringLiteral("汇总.csv")));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(questions, std::vector<std::string>{"“汇总.csv”已存在。\n您想要替换它吗？"});
+}
+
+} // namespace
