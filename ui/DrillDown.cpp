@@ -39,27 +39,23 @@ QString noLinesToShowMessage()
 
 std::vector<grid::ColumnSpec> salesLineColumns(const QStringList& fields)
 {
+    const auto textColumn = [](const QString& field, const QString& caption, int width) {
+        grid::ColumnSpec column;
+        column.kind = grid::ColumnKind::Text;
+        column.caption = caption;
+        column.fieldName = field;
+        column.objectName = field;
+        column.width = width;
+        column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        return column;
+    };
     std::vector<grid::ColumnSpec> columns;
     for (const QString& field : fields) {
         if (field == QLatin1String("YWRQ00") || field == QLatin1String("CKRQ00")) {
-            grid::ColumnSpec when;
-            when.kind = grid::ColumnKind::Text;
-            when.caption = QStringLiteral("日期时间");
-            when.fieldName = field;
-            when.objectName = field;
-            when.width = 150;
-            when.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-            columns.push_back(when);
+            columns.push_back(textColumn(field, QStringLiteral("日期时间"), 150));
         } else if (field == QLatin1String("GSJC00")) {
             // Whose line it is, where the summary covers several companies.
-            grid::ColumnSpec company;
-            company.kind = grid::ColumnKind::Text;
-            company.caption = QStringLiteral("公司");
-            company.fieldName = field;
-            company.objectName = field;
-            company.width = 120;
-            company.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-            columns.push_back(company);
+            columns.push_back(textColumn(field, QStringLiteral("公司"), 120));
         } else if (field == QLatin1String("DJIA00")) {
             // The view's own price, before tax; shown as the summary shows prices.
             grid::ColumnSpec price = summaryColumn(field);
