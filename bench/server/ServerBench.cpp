@@ -8,7 +8,9 @@
 // the client's own machine (Unix socket). Then 全部公司 of the demo's head
 // office, both links in one statement, against the slowest of its companies
 // alone in the same pair, with the round trips on both links, and the
-// shapes it could take instead.
+// shapes it could take instead: through postgres_fdw, and through dblink
+// (which the bench adds to its own host database), whose one query per
+// server skips postgres_fdw's transaction and cursor steps.
 //
 // Needs the servers of `scripts/postgres start DIR` (pass DIR with --pg or
 // in QELVAN_TEST_PG_HOST); copies the large demo data into them with
@@ -34,8 +36,12 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace qelvan::demo;
@@ -140,6 +146,124 @@ struct Timed {
     double ms = 0;
     long trips = 0;
 };
+
+// 全部公司 through dblink instead of postgres_fdw: per company server its
+// grouped piece, sent as one query on a connection of the host's session.
+// postgres_fdw spends five round trips on a scan (START TRANSACTION,
+// DECLARE, FETCH, CLOSE, COMMIT) and makes the START, DECLARE and CLOSE of
+// one server wait for the other's; a dblink query is one round trip.
+
+/// The session's dblink connection to the company server of `link`.
+QString dblinkConnection(const QString& link) { return QStringLiteral("qelvan_") + link.toLower(); }
+
+struct ServerPiece {
+    QString link;
+    QString remote;   ///< as the company server reads it
+};
+
+/// The window's grouped piece of each company server, as that server reads
+/// it: its own view, without the link, and orafce's TRUNC and TO_DATE named
+/// whatever the search path of the link's session.
+std::vector<ServerPiece> serverPieces(const std::vector<qelvan::sales::Company>& companies, const QDate& start,
+                                      const QDate& end)
+{
+    std::vector<ServerPiece> pieces;
+    std::vector<QStringList> codes;
+    for (const qelvan::sales::Company& company : companies) {
+        auto at = std::find_if(pieces.begin(), pieces.end(),
+                               [&](const ServerPiece& piece) { return piece.link == company.link; });
+        if (at == pieces.end()) {
+            at = pieces.insert(pieces.end(), ServerPiece{company.link, {}});
+            codes.emplace_back();
+        }
+        QStringList& ofLink = codes[size_t(at - pieces.begin())];
+        // One piece per server reads one view: the demo's links each reach one.
+        if (!ofLink.isEmpty() &&
+            qelvan::sales::storesAmounts(ofLink.front()) != qelvan::sales::storesAmounts(company.code))
+            throw std::runtime_error("link " + company.link.toStdString() + " reaches both sales views");
+        ofLink << company.code;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        QString remote = qelvan::sales::productTotalsStatement(codes[i], pieces[i].link, start, end);
+        remote.replace(QLatin1Char('@') + pieces[i].link + QLatin1String(" A"), QLatin1String(" A"));
+        remote.replace(QLatin1String("TRUNC("), QLatin1String("oracle.TRUNC("));
+        remote.replace(QLatin1String("TO_DATE("), QLatin1String("oracle.TO_DATE("));
+        pieces[i].remote = remote;
+    }
+    return pieces;
+}
+
+enum class Dblink {
+    SentTogether,         ///< dblink_send_query to every server, then dblink_get_result of each
+    OneAfterAnother,      ///< dblink() on the session's connections, a server at a time
+    ConnectionPerQuery,   ///< dblink() with the foreign server: a new connection per piece, none kept
+};
+
+QString dblinkRows(const QString& call)
+{
+    return QStringLiteral("SELECT * FROM %1 R(SPDM00 VARCHAR,SL0000 NUMERIC,JE0000 NUMERIC,SE0000 NUMERIC)").arg(call);
+}
+
+/// The window's rows of 全部公司, its pieces through dblink.
+std::string dblinkStatement(const std::vector<ServerPiece>& pieces, Dblink way)
+{
+    const auto literal = [](const QString& text) {
+        return QLatin1Char('\'') + qelvan::sales::escapeQuotes(text) + QLatin1Char('\'');
+    };
+    QStringList rows;
+    if (way != Dblink::SentTogether) {
+        for (const ServerPiece& piece : pieces)
+            rows << dblinkRows(QStringLiteral("dblink(%1,%2)")
+                                   .arg(literal(way == Dblink::OneAfterAnother ? dblinkConnection(piece.link)
+                                                                               : piece.link.toLower()),
+                                        literal(piece.remote)));
+        return qelvan::sales::summaryOfProductTotals(rows.join(QStringLiteral(" UNION ALL "))).toStdString();
+    }
+    // Every query is sent before any result is waited for: the materialized
+    // CTE runs first, as the filter of the first result needs it. Each
+    // connection is read twice, its rows then the end of its results, which
+    // dblink needs before the connection takes the next query. A query that
+    // could not be sent (a NOTICE, not an error) leaves no rows rather than
+    // another statement's.
+    QStringList sends;
+    for (const ServerPiece& piece : pieces)
+        sends << QStringLiteral("dblink_send_query(%1,%2)").arg(literal(dblinkConnection(piece.link)), literal(piece.remote));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ServerPiece& piece : pieces)
+            rows << dblinkRows(QStringLiteral("dblink_get_result(%1)").arg(literal(dblinkConnection(piece.link)))) +
+                        QStringLiteral(" WHERE (SELECT SENT FROM S)=%1").arg(pieces.size());
+    return (QStringLiteral("WITH S AS MATERIALIZED (SELECT %1 SENT) ").arg(sends.join(QLatin1Char('+'))) +
+            qelvan::sales::summaryOfProductTotals(rows.join(QStringLiteral(" UNION ALL "))))
+        .toStdString();
+}
+
+/// The same rows with the same values (numbers to a millionth), in any order.
+bool sameRows(qelvan::ResultSet a, qelvan::ResultSet b)
+{
+    if (a.rows.size() != b.rows.size())
+        return false;
+    const auto byCodeAndName = [](const std::vector<qelvan::Cell>& x, const std::vector<qelvan::Cell>& y) {
+        return std::tie(x.front(), x.back()) < std::tie(y.front(), y.back());
+    };
+    std::sort(a.rows.begin(), a.rows.end(), byCodeAndName);
+    std::sort(b.rows.begin(), b.rows.end(), byCodeAndName);
+    const auto number = [](const qelvan::Cell& cell) {
+        if (const auto* whole = std::get_if<std::int64_t>(&cell))
+            return double(*whole);
+        return std::get<double>(cell);
+    };
+    for (size_t row = 0; row < a.rows.size(); ++row) {
+        if (a.rows[row].size() != b.rows[row].size())
+            return false;
+        for (size_t column = 0; column < a.rows[row].size(); ++column) {
+            const qelvan::Cell &x = a.rows[row][column], &y = b.rows[row][column];
+            const bool numbers = (x.index() == 1 || x.index() == 2) && (y.index() == 1 || y.index() == 2);
+            if (numbers ? std::abs(number(x) - number(y)) > 1e-6 * std::max(1.0, std::abs(number(y))) : x != y)
+                return false;
+        }
+    }
+    return true;
+}
 
 std::string spread(const std::vector<double>& values, const char* format)
 {
@@ -249,6 +373,14 @@ int main(int argc, char** argv)
             while (settings.next())
                 std::printf("  %s\n", settings.value(0).toString().toStdString().c_str());
             std::printf("host session: jit %s\n", parser.value(jitOption) == QLatin1String("on") ? "on" : "off");
+        }
+        // dblink, for 全部公司's other shapes: the bench's own host database
+        // gets the extension, and its session a connection per link, opened
+        // now (through the proxy, with the link's user mapping) and reused.
+        exec(host, QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink"));
+        for (const Company& company : companies) {
+            const QString link = QString::fromLatin1(company.link.data(), int(company.link.size()));
+            exec(host, QStringLiteral("SELECT dblink_connect('%1', '%2')").arg(dblinkConnection(link), link.toLower()));
         }
 
         for (Company& company : companies) {
@@ -390,7 +522,22 @@ int main(int argc, char** argv)
                     "of them as the baseline; round trips on both links.\n",
                     headOffice.size());
         qelvan::Database& viaLink = session.database("LINK");
-        auto bothRoutes = [&] { return proxy.roundTrips(companies[0].linkRoute) + proxy.roundTrips(companies[1].linkRoute); };
+        // Round trips on each link, and whether a run's sums were the ones expected.
+        struct Run {
+            double ms = 0;
+            long trips[2] = {0, 0};
+            bool expected = true;
+        };
+        auto timed = [&](const std::string& statement, const SummaryTotals* expected) {
+            const long before[2] = {proxy.roundTrips(companies[0].linkRoute), proxy.roundTrips(companies[1].linkRoute)};
+            Run run;
+            SummaryTotals got;
+            run.ms = milliseconds([&] { got = totalsOf(viaLink.execute(statement)); });
+            for (int link = 0; link < 2; ++link)
+                run.trips[link] = proxy.roundTrips(companies[link].linkRoute) - before[link];
+            run.expected = !expected || got.sameAs(*expected);
+            return run;
+        };
         bool allMet = true;
         for (const int latency : latencies) {
             proxy.setOneWayDelay(std::chrono::milliseconds(latency));
@@ -404,6 +551,10 @@ int main(int argc, char** argv)
                     perCompany << qelvan::sales::productTotalsStatement(c.code, c.link, range.start, end);
                 const std::string oneScanPerCompany =
                     qelvan::sales::summaryOfProductTotals(perCompany.join(QStringLiteral(" UNION ALL "))).toStdString();
+                const std::vector<ServerPiece> pieces = serverPieces(headOffice, range.start, end);
+                const std::string sentTogether = dblinkStatement(pieces, Dblink::SentTogether);
+                const std::string dblinkInTurn = dblinkStatement(pieces, Dblink::OneAfterAnother);
+                const std::string dblinkConnecting = dblinkStatement(pieces, Dblink::ConnectionPerQuery);
                 std::vector<std::string> alone;
                 for (const qelvan::sales::Company& c : headOffice)
                     alone.push_back(qelvan::sales::summaryStatement(c.code, c.link, range.start, end,
@@ -416,29 +567,34 @@ int main(int argc, char** argv)
                     sum.quantity += one.quantity;
                     sum.amount += one.amount;
                 }
-                for (const std::string* statement : {&consolidated, &oneScanPerCompany}) {
-                    SummaryTotals all = totalsOf(viaLink.execute(*statement));
+                const qelvan::ResultSet windowRows = viaLink.execute(consolidated);
+                const SummaryTotals expected = totalsOf(windowRows);
+                for (const std::string* statement :
+                     {&consolidated, &oneScanPerCompany, &sentTogether, &dblinkInTurn, &dblinkConnecting}) {
+                    const qelvan::ResultSet rows = viaLink.execute(*statement);
+                    SummaryTotals all = totalsOf(rows);
                     all.rows = 0;
                     if (!all.sameAs(sum)) {
                         std::printf("!! 全部公司 does not add up to its companies' summaries\n");
                         allMet = false;
                     }
+                    if (!sameRows(rows, windowRows)) {
+                        std::printf("!! a shape of 全部公司 has other rows than the window's statement\n");
+                        allMet = false;
+                    }
                 }
-                auto timed = [&](const std::string& statement) {
-                    const long before = bothRoutes();
-                    Timed t;
-                    t.ms = milliseconds([&] { totalsOf(viaLink.execute(statement)); });
-                    t.trips = bothRoutes() - before;
-                    return t;
-                };
                 struct Shape {
                     const char* name;
                     const std::string* statement;
                     bool async;
-                    std::vector<double> ms, trips, ratio;
-                } shapes[] = {{"one scan per company server (the window's)", &consolidated, true, {}, {}, {}},
-                              {"one scan per company", &oneScanPerCompany, true, {}, {}, {}},
-                              {"one scan per company server, async_capable off", &consolidated, false, {}, {}, {}}};
+                    std::vector<double> ms, trips, lnk1, lnk2, ratio;
+                    bool expected = true;
+                } shapes[] = {{"postgres_fdw, a scan per server (the window's)", &consolidated, true, {}, {}, {}, {}, {}, true},
+                              {"postgres_fdw, a scan per company", &oneScanPerCompany, true, {}, {}, {}, {}, {}, true},
+                              {"postgres_fdw, a scan per server, async off", &consolidated, false, {}, {}, {}, {}, {}, true},
+                              {"dblink, sent to both, then read", &sentTogether, true, {}, {}, {}, {}, {}, true},
+                              {"dblink(), a server at a time", &dblinkInTurn, true, {}, {}, {}, {}, {}, true},
+                              {"dblink(), a new connection per server", &dblinkConnecting, true, {}, {}, {}, {}, {}, true}};
                 std::vector<double> slowestMs;
                 std::vector<double> sequenceMs;   // what a clerk did before: each company in turn
                 std::vector<double> aloneTrips;
@@ -446,23 +602,26 @@ int main(int argc, char** argv)
                     for (Shape& shape : shapes) {
                         if (!shape.async)
                             exec(host, QStringLiteral("SET enable_async_append = off"));
-                        const Timed t = timed(*shape.statement);
+                        const Run run = timed(*shape.statement, &expected);
                         if (!shape.async)
                             exec(host, QStringLiteral("SET enable_async_append = on"));
-                        shape.ms.push_back(t.ms);
-                        shape.trips.push_back(double(t.trips));
+                        shape.ms.push_back(run.ms);
+                        shape.lnk1.push_back(double(run.trips[0]));
+                        shape.lnk2.push_back(double(run.trips[1]));
+                        shape.trips.push_back(double(run.trips[0] + run.trips[1]));
+                        shape.expected = shape.expected && run.expected;
                     }
-                    Timed slowest;
+                    Run slowest;
                     double oneAfterAnother = 0;
                     for (const std::string& statement : alone) {
-                        const Timed t = timed(statement);
-                        oneAfterAnother += t.ms;
-                        if (t.ms > slowest.ms)
-                            slowest = t;
+                        const Run run = timed(statement, nullptr);
+                        oneAfterAnother += run.ms;
+                        if (run.ms > slowest.ms)
+                            slowest = run;
                     }
                     slowestMs.push_back(slowest.ms);
                     sequenceMs.push_back(oneAfterAnother);
-                    aloneTrips.push_back(double(slowest.trips));
+                    aloneTrips.push_back(double(slowest.trips[0] + slowest.trips[1]));
                     for (Shape& shape : shapes)
                         shape.ratio.push_back(shape.ms.back() / slowest.ms);
                 }
@@ -473,13 +632,25 @@ int main(int argc, char** argv)
                             spread(sequenceMs, "%8.1f (%.1f-%.1f)").c_str());
                 for (const Shape& shape : shapes) {
                     const Spread r = spreadOf(shape.ratio);
-                    std::printf("  %-48s %s ms, %s round trips, / slowest alone %.2f (%.2f-%.2f), %d pairs", shape.name,
-                                spread(shape.ms, "%8.1f (%.1f-%.1f)").c_str(),
-                                spread(shape.trips, "%.0f (%.0f-%.0f)").c_str(), r.median, r.min, r.max, pairs);
-                    if (&shape == &shapes[0] && latency == 20) {
+                    std::printf("  %-46s %s ms, %s round trips (LNK1 %s, LNK2 %s), / slowest alone %.2f (%.2f-%.2f), "
+                                "%d pairs",
+                                shape.name, spread(shape.ms, "%8.1f (%.1f-%.1f)").c_str(),
+                                spread(shape.trips, "%.0f (%.0f-%.0f)").c_str(),
+                                spread(shape.lnk1, "%.0f (%.0f-%.0f)").c_str(),
+                                spread(shape.lnk2, "%.0f (%.0f-%.0f)").c_str(), r.median, r.min, r.max, pairs);
+                    if (latency == 20) {
                         const bool ok = r.median <= 1.3;
-                        allMet = allMet && ok;
-                        std::printf("  %s", ok ? "ok (<= 1.3)" : "MISSED (> 1.3)");
+                        // The target is the window's; the other shapes say where they would stand.
+                        if (&shape == &shapes[0]) {
+                            allMet = allMet && ok;
+                            std::printf("  %s", ok ? "ok (<= 1.3)" : "MISSED (> 1.3)");
+                        } else {
+                            std::printf("  %s", ok ? "(<= 1.3)" : "(> 1.3)");
+                        }
+                    }
+                    if (!shape.expected) {
+                        std::printf("  !! other sums than the window's in some runs");
+                        allMet = false;
                     }
                     std::printf("\n");
                 }
@@ -487,6 +658,102 @@ int main(int argc, char** argv)
             }
         }
         met = met && allMet;
+
+        // What a cancelled 全部公司 leaves for the next statement: LNK2's
+        // piece held up by a lock on its server, the host's statement
+        // cancelled (statement_timeout takes the path of the window's 取消),
+        // the lock let go, the same statement run twice more.
+        {
+            proxy.setOneWayDelay(std::chrono::milliseconds(0));
+            const std::string window =
+                qelvan::sales::summaryStatement(headOffice, ranges[0].start, end, qelvan::SqlDialect::PostgreSQL)
+                    .toStdString();
+            const std::vector<ServerPiece> pieces = serverPieces(headOffice, ranges[0].start, end);
+            const std::string dblink = dblinkStatement(pieces, Dblink::SentTogether);
+            const std::string dblinkInTurn = dblinkStatement(pieces, Dblink::OneAfterAnother);
+            const SummaryTotals expected = totalsOf(viaLink.execute(window));
+            QSqlDatabase company = QSqlDatabase::database(QStringLiteral("bench-company-lnk2"));
+            auto outcome = [&](const std::string& statement) {
+                try {
+                    const SummaryTotals got = totalsOf(viaLink.execute(statement));
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%zu rows%s", got.rows,
+                                  got.sameAs(expected) ? ", the right ones" : ", WRONG");
+                    return std::string(text);
+                } catch (const std::exception& e) {
+                    std::string message = e.what();
+                    return "error: " + message.substr(0, message.find('\n'));
+                }
+            };
+            // The lock is held by psql for two seconds, so that a statement
+            // the cancel does not stop still ends.
+            const QString socket = links.socket(QStringLiteral("lnk2"));
+            const QString companyDatabase = option(host, QStringLiteral("lnk2"), "dbname");
+            auto lockFor2s = [&](QProcess& psql) {
+                psql.start(QStringLiteral("psql"),
+                           {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                            socket.section(QStringLiteral("/.s.PGSQL."), 0, 0), QStringLiteral("-p"),
+                            socket.section(QStringLiteral("/.s.PGSQL."), 1), QStringLiteral("-U"),
+                            QStringLiteral("qelvan"), QStringLiteral("-d"), companyDatabase, QStringLiteral("-c"),
+                            QStringLiteral("BEGIN; LOCK TABLE new.xsvgjfp0 IN ACCESS EXCLUSIVE MODE; "
+                                           "SELECT pg_sleep(2); COMMIT;")});
+                for (int tries = 0; tries < 100; ++tries) {
+                    QSqlQuery held(company);
+                    held.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE granted AND mode = "
+                                             "'AccessExclusiveLock' AND relation = 'new.xsvgjfp0'::regclass"));
+                    if (held.next() && held.value(0).toInt() > 0)
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                throw std::runtime_error("psql did not lock new.xsvgjfp0 on LNK2's server");
+            };
+            std::printf("\n全部公司 (month) cancelled after 500 ms, LNK2's piece waiting for a lock on its server "
+                        "(held 2 s):\n");
+            for (const auto& [name, statement] : {std::pair("postgres_fdw (the window's)", &window),
+                                                  std::pair("dblink, sent to both, then read", &dblink),
+                                                  std::pair("dblink(), a server at a time", &dblinkInTurn)}) {
+                QProcess psql;
+                lockFor2s(psql);
+                exec(host, QStringLiteral("SET statement_timeout = 500"));
+                std::string cancelled;
+                const double ms = milliseconds([&] { cancelled = outcome(*statement); });
+                exec(host, QStringLiteral("RESET statement_timeout"));
+                QSqlQuery waiting(company);
+                waiting.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"));
+                const int left = waiting.next() ? waiting.value(0).toInt() : -1;
+                psql.waitForFinished(10000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::printf("  %s: returned after %.0f ms (%s); its piece still waiting on LNK2's server then: %s\n",
+                            name, ms, cancelled.c_str(), left > 0 ? "yes" : "no");
+                const std::string next = outcome(*statement);
+                std::printf("    the same statement next: %s; and again: %s\n", next.c_str(),
+                            outcome(*statement).c_str());
+                if (statement == &dblink) {
+                    // The session's dblink connections taken down and opened
+                    // again: what it takes to read rows again.
+                    for (const Company& c : companies) {
+                        const QString link = QString::fromLatin1(c.link.data(), int(c.link.size()));
+                        exec(host, QStringLiteral("SELECT dblink_disconnect('%1')").arg(dblinkConnection(link)));
+                        exec(host, QStringLiteral("SELECT dblink_connect('%1', '%2')")
+                                       .arg(dblinkConnection(link), link.toLower()));
+                    }
+                    std::printf("    after its connections were taken down and opened again: %s\n",
+                                outcome(dblink).c_str());
+                }
+            }
+            // A link whose session the company server ends between two statements.
+            std::printf("全部公司 (month) after LNK2's server ended the link's sessions between two statements:\n");
+            for (const auto& [name, statement] : {std::pair("postgres_fdw (the window's)", &window),
+                                                  std::pair("dblink, sent to both, then read", &dblink)}) {
+                exec(company, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                             "current_database() AND backend_type = 'client backend' AND pid <> "
+                                             "pg_backend_pid()"));
+                const std::string first = outcome(*statement);
+                const std::string next = outcome(*statement);
+                std::printf("  %s: %s; next: %s; and again: %s\n", name, first.c_str(), next.c_str(),
+                            outcome(*statement).c_str());
+            }
+        }
 
         std::printf("\n%s\n", met ? "targets met: no added latency, link/direct <= 1.3; at 20 ms one way <= 6 round "
                                     "trips and within 1.2x of round trips x 40 ms + direct; 全部公司 within 1.3x of "
