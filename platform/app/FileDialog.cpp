@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace qelvan::app {
@@ -38,6 +39,31 @@ QString withFilterExtension(const QString& path, const QString& filter, bool req
     return path + QLatin1Char('.') + extension;
 }
 
+// Qt's own dialog takes a typed name holding '"' for a list of quoted names
+// ("a" "b") and would save under the quoted part, in the folder it shows,
+// without a word: such a name is turned down here and the dialog stays open.
+// The names the window proposes never hold one.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        // Only Qt's own dialog has the line; a system dialog reads names itself.
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name && name->text().contains(QLatin1Char('"'))) {
+            MessageRequest refusal;
+            refusal.owner = this;
+            refusal.caption = windowTitle();
+            refusal.text = QStringLiteral("文件名不能包含双引号（\"）。");
+            refusal.icon = MessageIcon::Information;
+            showMessage(refusal);
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 void setFileDialogHook(FileDialogHook h) { hook() = std::move(h); }
@@ -53,8 +79,14 @@ QString askFileName(const FileDialogRequest& request, QString* selectedFilter)
     } else {
         // The dialog checks for a file to replace before any extension would
         // be added: the extension is added, and asked about, below.
-        path = QFileDialog::getSaveFileName(request.owner, request.caption, request.proposedName, request.filter,
-                                            &chosenFilter);
+        SaveDialog dialog(request.owner, request.caption, request.proposedName, request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!chosenFilter.isEmpty())
+            dialog.selectNameFilter(chosenFilter);
+        if (dialog.exec() == QDialog::Accepted) {
+            path = dialog.selectedFiles().value(0);
+            chosenFilter = dialog.selectedNameFilter();
+        }
     }
     if (selectedFilter)
         *selectedFilter = chosenFilter;

@@ -7,6 +7,7 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        setMessageHook({});
         setQuestionHook({});
         setFileDialogHook({});
     }
@@ -122,6 +124,55 @@ TEST_F(FileDialog, TheDialogsTypedNameIsCompletedAndAskedAbout)
     EXPECT_EQ(askFileName(request), dir.filePath(QStringLiteral("汇总.csv")));
     EXPECT_TRUE(typed);
     EXPECT_EQ(questions, std::vector<std::string>{"“汇总.csv”已存在。\n您想要替换它吗？"});
+}
+
+// Qt's own dialog reads a name holding a double quote as a list of quoted
+// names ("a" "b") and would save under the quoted part, in whatever folder
+// it shows, without a word. The user is told while the dialog stays open;
+// other odd names save as typed.
+TEST_F(FileDialog, ANameWithDoubleQuotesIsToldAndTheDialogStaysOpen)
+{
+    std::vector<std::string> messages;
+    setMessageHook([&](const MessageRequest& r) { messages.push_back(r.text.toStdString()); });
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("导出")));
+    const QString folder = dir.filePath(QStringLiteral("导出"));
+    struct Case {
+        const char* name;
+        QString typed;
+        QString result;       // empty: nothing chosen
+        const char* message;  // null: none
+    };
+    const Case cases[] = {
+        {"double quotes, as a path", dir.filePath(QStringLiteral("导出/销售 \"汇总\".csv")), {},
+         "文件名不能包含双引号（\"）。"},
+        {"double quotes, a name", QStringLiteral("\"汇总\""), {}, "文件名不能包含双引号（\"）。"},
+        {"blanks, Chinese and a single quote", QStringLiteral("全部 公司's 汇总"),
+         folder + QStringLiteral("/全部 公司's 汇总.csv"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            dialog->setDirectory(folder);
+            name->setText(c.typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                dialog->reject();
+        });
+        FileDialogRequest request;
+        request.caption = QStringLiteral("导出到CSV");
+        request.proposedName = QStringLiteral("提议.csv");
+        request.filter = QStringLiteral("CSV 文件 (*.csv)");
+        EXPECT_EQ(askFileName(request).toStdString(), c.result.toStdString());
+        EXPECT_EQ(stayedOpen, c.result.isEmpty());
+        EXPECT_EQ(messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
 }
 
 } // namespace
