@@ -219,9 +219,8 @@ std::vector<Company> distinctCompanies(const std::vector<Company>& companies)
         throw std::invalid_argument("a statement over no company");
     std::vector<Company> distinct;
     for (const Company& company : companies) {
-        const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Company& other) {
-            return other.code == company.code && other.link == company.link;
-        });
+        const bool seen = std::any_of(distinct.begin(), distinct.end(),
+                                      [&](const Company& other) { return other.sameAs(company); });
         if (!seen)
             distinct.push_back(company);
     }
@@ -272,7 +271,7 @@ QString lineLabel(const Company& company, const std::vector<Company>& all)
     if (company.name.isEmpty())
         return company.code;
     const bool shared = std::any_of(all.begin(), all.end(), [&](const Company& other) {
-        return other.name == company.name && (other.code != company.code || other.link != company.link);
+        return other.name == company.name && !other.sameAs(company);
     });
     return shared ? company.name + QStringLiteral("（") + company.code + QStringLiteral("）") : company.name;
 }

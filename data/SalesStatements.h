@@ -23,6 +23,9 @@ struct Company {
     /// with where several companies' lines are shown together. Not its
     /// identity: short names repeat, code and link do not.
     QString name = {};
+
+    /// The same company: code and link, whatever the names say.
+    bool sameAs(const Company& other) const { return code == other.code && link == other.link; }
 };
 
 /// A database link name that is not a plain identifier; what() is the

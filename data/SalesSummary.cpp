@@ -125,9 +125,8 @@ ListedCompanies SummaryService::listedCompanies(const QString& companyCode) cons
                         m_lookups.asString(QStringLiteral("GSJC00"))};
         // A company listed twice (the same row entered twice) counts once.
         std::vector<Company>& side = company.link.isEmpty() ? listed.unlinked : listed.linked;
-        const bool seen = std::any_of(side.begin(), side.end(), [&](const Company& other) {
-            return other.code == company.code && other.link == company.link;
-        });
+        const bool seen =
+            std::any_of(side.begin(), side.end(), [&](const Company& other) { return other.sameAs(company); });
         if (!seen)
             side.push_back(std::move(company));
     }
