@@ -370,8 +370,8 @@ TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
         auto slowDb = std::make_unique<qelvan::test::SlowDatabase>();
         qelvan::test::SlowDatabase& slow = *slowDb;
         slow.answer("SELECT SJZBDM", textRows({"SJZBDM"}, {{std::string("Z1")}}));
-        slow.answer("SELECT GSJC00", textRows({"GSJC00"}, {{std::string("甲")}}));
-        slow.answer("SELECT GSDM00,DBLINK", textRows({"GSDM00", "DBLINK"}, {{std::string("A1"), std::string("LNK1")}}));
+        slow.answer("SELECT GSJC00", textRows({"GSJC00", "GSDM00", "DBLINK"},
+                                              {{std::string("甲"), std::string("A1"), std::string("LNK1")}}));
         slowSession.add("VUQ", std::move(slowDb));
 
         const WId bindingBefore = Application::instance().windowHandle();

@@ -499,7 +499,7 @@ TEST_F(AnalysisTest, MenuAndKeysAndEnterStaysWithTheQuery)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
     }
-    EXPECT_EQ(statementsSince(from).size(), 4u);   // twice the lookup and the summary
+    EXPECT_EQ(statementsSince(from).size(), 2u);   // the summary, twice
     EXPECT_EQ(modals, 0);
 }
 
