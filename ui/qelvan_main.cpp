@@ -6,6 +6,7 @@
 #include "QueryProgress.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
+#include "SummaryStatus.h"
 #include "WindowCommand.h"
 #include "WindowKeys.h"
 #include "ui_qelvan_main.h"
@@ -17,7 +18,6 @@
 
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
-#include "format/DateFormat.h"
 #include "report/Variables.h"
 #include "style/FlatStyle.h"
 
@@ -327,27 +327,12 @@ void TFm_Main::showSummaryStatus()
         summaryStatus->setToolTip(QString());
         return;
     }
-    using qelvan::format::formatShortDate;
-    QString text = QStringLiteral("%1  %2 至 %3  %4 种商品")
-                       .arg(m_summary->name, formatShortDate(m_summary->start), formatShortDate(m_summary->end))
-                       .arg(m_summary->productCount());
-    if (!m_summary->leftOut.empty()) {
-        QStringList names;
-        for (const qelvan::sales::Company& company : m_summary->leftOut)
-            names << company.shownName();
-        text += QStringLiteral("  未包括（没有数据库链接）：") + names.join(QStringLiteral("、"));
-    }
     const int chosen = cob_gsmc->currentIndex();
-    if (cob_gsmc->itemText(chosen) != m_queriedText || !scopeOf(*cob_gsmc, chosen).sameAs(m_queriedScope) ||
-        dtp_qssj->date() != m_summary->start || dtp_zzsj->date() != m_summary->end)
-        text += QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）");
-    summaryStatus->setText(text);
-    // Which companies a summary of several holds, where the pointer rests;
-    // the keys below as everywhere on the status bar.
-    summaryStatus->setToolTip(m_summary->companies.size() > 1
-                                  ? QStringLiteral("包括：") + m_summary->companyNames() +
-                                        QStringLiteral("\n\n") + StatusBar1->toolTip()
-                                  : QString());
+    const bool stale = cob_gsmc->itemText(chosen) != m_queriedText ||
+                       !scopeOf(*cob_gsmc, chosen).sameAs(m_queriedScope) || dtp_qssj->date() != m_summary->start ||
+                       dtp_zzsj->date() != m_summary->end;
+    summaryStatus->setText(qelvan::ui::summaryStatusText(*m_summary, stale));
+    summaryStatus->setToolTip(qelvan::ui::summaryStatusTip(*m_summary, StatusBar1->toolTip()));
 }
 
 void TFm_Main::SP_printClick()
