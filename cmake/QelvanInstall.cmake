@@ -88,14 +88,18 @@ install(FILES demo/vuq_xstgjfp1.frf DESTINATION ${CMAKE_INSTALL_DATADIR}/qelvan 
 # Manual pages of the two programs, made from their own --help (which needs
 # no display), so they say what the programs do.
 set(_qelvan_manuals "")
+# The demo host's page also says what it opens, where its template is, and how
+# qelvan-demo-gen goes with it (host/qelvan-host.1.extra).
+set(_qelvan_manual_extra_qelvan-host ${CMAKE_CURRENT_SOURCE_DIR}/host/qelvan-host.1.extra)
 foreach(program qelvan-host qelvan-demo-gen)
   set(manual ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1.gz)
+  set(extra ${_qelvan_manual_extra_${program}})
   add_custom_command(OUTPUT ${manual}
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
             ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program}
-            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${manual}
+            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${manual} -DEXTRA=${extra}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualPage.cmake
-    DEPENDS ${program} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualPage.cmake
+    DEPENDS ${program} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualPage.cmake ${extra}
     COMMENT "Manual page of ${program}" VERBATIM)
   list(APPEND _qelvan_manuals ${manual})
 endforeach()
