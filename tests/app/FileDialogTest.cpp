@@ -10,9 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +178,46 @@ TEST_F(FileDialog, ANameWithDoubleQuotesIsToldAndTheDialogStaysOpen)
         EXPECT_EQ(stayedOpen, c.result.isEmpty());
         EXPECT_EQ(messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
+}
+
+// The save dialog's list shows each file's whole type ("Excel 2007 电子表格",
+// not "Ex…表格"): the type column is as wide as its longest text.
+TEST_F(FileDialog, TheSaveDialogsTypeColumnIsNotCut)
+{
+    QFile workbook(dir.filePath(QStringLiteral("汇总.xlsx")));
+    ASSERT_TRUE(workbook.open(QIODevice::WriteOnly));
+    int needed = -1;
+    int given = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex folder = model->index(dir.path());
+        // The folder is read, and the types looked up, off the window's thread.
+        const bool read = QTest::qWaitFor([&] {
+            if (model->rowCount(folder) < 1)
+                return false;
+            for (int r = 0; r < model->rowCount(folder); ++r)
+                if (model->index(r, 2, folder).data().toString().isEmpty())
+                    return false;
+            return true;
+        }, 5000);
+        EXPECT_TRUE(read);
+        QTest::qWait(100);
+        needed = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(2);
+        given = view->header()->sectionSize(2);
+        dialog->reject();
+    });
+    FileDialogRequest request;
+    request.caption = QStringLiteral("导出到Excel");
+    request.proposedName = dir.filePath(QStringLiteral("提议.xlsx"));
+    request.filter = QStringLiteral("Excel 表格 (*.xlsx)");
+    EXPECT_EQ(askFileName(request), QString());
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(given, needed);
 }
 
 } // namespace
