@@ -120,11 +120,11 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     // and a failed one leaves them closed.
     connect(m_dm.qry_xstgjfp1, &qelvan::db::Query::closed, this, [this] {
         m_summary.reset();
-        showSummaryStatus();
+        qelvan::app::guarded([this] { showSummaryStatus(); });
     });
-    connect(cob_gsmc, &QComboBox::currentIndexChanged, this, [this] { showSummaryStatus(); });
+    connect(cob_gsmc, &QComboBox::currentIndexChanged, this, [this] { qelvan::app::guarded([this] { showSummaryStatus(); }); });
     for (qelvan::ui::DatePicker* picker : {dtp_qssj, dtp_zzsj})
-        connect(picker, &QDateTimeEdit::dateChanged, this, [this] { showSummaryStatus(); });
+        connect(picker, &QDateTimeEdit::dateChanged, this, [this] { qelvan::app::guarded([this] { showSummaryStatus(); }); });
     // Every statement run while the window is open, its commands' included.
     m_progress = std::make_unique<qelvan::ui::QueryProgress>(*this);
     qelvan::db::setDefaultWatch(m_progress.get());
