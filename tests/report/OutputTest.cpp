@@ -159,7 +159,9 @@ TEST_F(Output, LongSavesShowTheirProgressAndCancellingKeepsTheOldFile)
             EXPECT_EQ(f.readAll() == old, cancel);
         }
     }
-    EXPECT_TRUE(messages.boxes().empty());
+    // Only the print that went to its file says so.
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_TRUE(messages.boxes()[0].text.startsWith(QStringLiteral("已打印到 PDF 文件“%1”").arg(dir.file(QStringLiteral("printed.pdf")))));
     EXPECT_EQ(QDir(dir.file(QString())).entryList(QDir::Files | QDir::Hidden).size(), 3);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
@@ -193,8 +195,11 @@ TEST_F(Output, PrintGoesThroughTheDialogToThePrinter)
         printer.setFromTo(2, 3);
         return true;
     });
+    MessageLog messages;
     EXPECT_TRUE(printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表")));
     EXPECT_EQ(asked, 1);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text, QStringLiteral("已打印到 PDF 文件“%1”（2 页），没有送到打印机。").arg(out));
     const QString text = pdfText(out);
     EXPECT_EQ(text.count(QLatin1Char('\f')), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("第 2 页"))) << text.left(400).toStdString();
@@ -365,10 +370,10 @@ TEST(PrintPaper, PrintToFileGetsTheTemplatesPaper)
         MessageLog messages;
         EXPECT_TRUE(printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表")));
         EXPECT_TRUE(answered);
-        EXPECT_TRUE(messages.boxes().empty());
-        EXPECT_EQ(notice, QPrinterInfo::availablePrinterNames().isEmpty()
-                              ? QStringLiteral("本机没有安装打印机，只能打印到 PDF 文件。")
-                              : QString());
+        // Said where the file went, as the dialog may have chosen it.
+        ASSERT_EQ(messages.boxes().size(), 1u);
+        EXPECT_EQ(messages.boxes()[0].text, QStringLiteral("已打印到 PDF 文件“%1”（%2 页），没有送到打印机。").arg(out).arg(pages));
+        EXPECT_EQ(notice, QPrinterInfo::availablePrinterNames().isEmpty() ? noPrinterNotice() : QString());
         EXPECT_EQ(pdfPageSizes(out), QStringList(pages, QLatin1String(c.points)));
     }
 }
