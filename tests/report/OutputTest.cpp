@@ -508,4 +508,57 @@ TEST(NumbersInBoxes, ShrinkOrShowAnOverflowMarkAndNamesEndInAnEllipsis)
     }
 }
 
+// A wrapped text costs what its box can show, whatever the file holds: one
+// item of 1000 pt in a 20 x 10 mm box with as long a text as a prepared file
+// may carry (4,194,304 characters took 55 us a character, more than 200 s
+// for the first paint and again for every repaint) is drawn as its first
+// few hundred characters, as a text of 3,000 is, at the smallest size; a
+// block that fits once shrunk is still drawn whole.
+TEST(WrappedText, OnlyWhatTheBoxCanShowIsLaidOut)
+{
+    const QString unit = QStringLiteral("销售汇总表 ");
+    const auto runsOf = [](const QString& text, double points, QSizeF box) {
+        PreparedReport report;
+        ItemStyle style;
+        style.wordWrap = true;
+        style.font.pointSize = points;
+        const int index = report.internStyle(style);
+        PreparedPage& page = report.addPage(QSizeF(210, 297));
+        page.items.push_back({QRectF(QPointF(20, 20), box), text, index, QStringLiteral("wrapped")});
+        qelvan::test::TextRecorder device;
+        {
+            QPainter painter(&device);
+            PagePainter(painter, report).paint(page);
+        }
+        return device.runs;
+    };
+    const auto joined = [](const std::vector<qelvan::test::TextRecorder::Run>& runs) {
+        QString all;
+        for (const auto& run : runs)
+            all += run.text;
+        return all;
+    };
+
+    const QString huge = unit.repeated(4194304 / unit.size());
+    const auto hugeRuns = runsOf(huge, 1000, {20, 10});
+    const auto shortRuns = runsOf(huge.left(3000), 1000, {20, 10});
+    ASSERT_FALSE(hugeRuns.empty());
+    EXPECT_EQ(joined(hugeRuns), joined(shortRuns));
+    EXPECT_LT(joined(hugeRuns).size(), 3000);
+    EXPECT_TRUE(huge.simplified().startsWith(joined(hugeRuns).simplified().left(20)));
+    for (const auto& run : hugeRuns)
+        EXPECT_EQ(run.font.pointSizeF(), shortRuns[0].font.pointSizeF());
+    EXPECT_LT(hugeRuns[0].font.pointSizeF(), 4.5);
+
+    // Shrunk as far as needed and no further, every word drawn.
+    const auto fitting = runsOf(QStringLiteral("合计 金额"), 1000, {20, 10});
+    ASSERT_FALSE(fitting.empty());
+    EXPECT_EQ(joined(fitting).remove(QLatin1Char(' ')), QStringLiteral("合计金额"));
+    EXPECT_LT(fitting[0].font.pointSizeF(), 1000);
+    EXPECT_GT(fitting[0].font.pointSizeF(), 4.5);
+    const auto whole = runsOf(QStringLiteral("第一行\n第二行"), 9, {60, 20});
+    EXPECT_EQ(joined(whole), QStringLiteral("第一行第二行"));
+    EXPECT_EQ(whole[0].font.pointSizeF(), 9.0);
+}
+
 } // namespace
