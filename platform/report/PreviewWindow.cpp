@@ -476,7 +476,7 @@ QString PreviewWindow::helpText()
         "下次预览沿用最后选择的缩放。\n"
         "打开（Ctrl+O）：打开保存过的报表文件（*.qrp）。\n"
         "保存（Ctrl+S）：保存为报表文件（*.qrp），或选择 PDF 文件类型导出为 PDF。\n"
-        "导出PDF：直接导出为 PDF 文件。\n"
+        "导出PDF（Ctrl+E）：直接导出为 PDF 文件。\n"
         "打印（Ctrl+P）：在打印对话框中选择打印机、页码范围和份数后打印。\n"
         "查找（Ctrl+F）：输入文字后按回车，所有相符的文字都加上底色；F3 下一个，Shift+F3 上一个；"
         "隐藏查找栏（Esc）时底色随之去掉。\n"
