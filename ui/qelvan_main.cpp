@@ -237,7 +237,15 @@ void TFm_Main::keyPressEvent(QKeyEvent* event)
     // A button reached with Tab is pressed with Enter, as with Space; the
     // button itself leaves Enter to the window.
     auto* button = qobject_cast<QAbstractButton*>(focusWidget());
-    if (button && isAncestorOf(button) && pressKeys().contains(pressed)) {
+    // A period button whose dates the pickers already hold has nothing
+    // left to do: Enter after it (Space on 本月, then Enter) queries.
+    const qsizetype period = periodButtons.indexOf(qobject_cast<QToolButton*>(button));
+    const bool periodChosen = period >= 0 && [&] {
+        const auto& preset = periodPresets()[size_t(period)];
+        const QDate today = qelvan::app::today();
+        return dtp_qssj->date() == preset.start(today) && dtp_zzsj->date() == preset.end(today);
+    }();
+    if (button && isAncestorOf(button) && !periodChosen && pressKeys().contains(pressed)) {
         button->click();
         return;
     }
