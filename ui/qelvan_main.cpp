@@ -115,11 +115,11 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     // and a failed one leaves them closed.
     connect(m_dm.qry_xstgjfp1, &qelvan::db::Query::closed, this, [this] {
         m_summary.reset();
-        showSummaryStatus();
+        qelvan::app::guarded([this] { showSummaryStatus(); });
     });
-    connect(cob_gsmc, &QComboBox::currentIndexChanged, this, [this] { showSummaryStatus(); });
+    connect(cob_gsmc, &QComboBox::currentIndexChanged, this, [this] { qelvan::app::guarded([this] { showSummaryStatus(); }); });
     for (qelvan::ui::DatePicker* picker : {dtp_qssj, dtp_zzsj})
-        connect(picker, &QDateTimeEdit::dateChanged, this, [this] { showSummaryStatus(); });
+        connect(picker, &QDateTimeEdit::dateChanged, this, [this] { qelvan::app::guarded([this] { showSummaryStatus(); }); });
     // Every statement run while the window is open, its commands' included.
     m_progress = std::make_unique<qelvan::ui::QueryProgress>(*this);
     qelvan::db::setDefaultWatch(m_progress.get());
@@ -232,7 +232,15 @@ void TFm_Main::keyPressEvent(QKeyEvent* event)
     // A button reached with Tab is pressed with Enter, as with Space; the
     // button itself leaves Enter to the window.
     auto* button = qobject_cast<QAbstractButton*>(focusWidget());
-    if (button && isAncestorOf(button) && pressKeys().contains(pressed)) {
+    // A period button whose dates the pickers already hold has nothing
+    // left to do: Enter after it (Space on 本月, then Enter) queries.
+    const qsizetype period = periodButtons.indexOf(qobject_cast<QToolButton*>(button));
+    const bool periodChosen = period >= 0 && [&] {
+        const auto& preset = periodPresets()[size_t(period)];
+        const QDate today = qelvan::app::today();
+        return dtp_qssj->date() == preset.start(today) && dtp_zzsj->date() == preset.end(today);
+    }();
+    if (button && isAncestorOf(button) && !periodChosen && pressKeys().contains(pressed)) {
         button->click();
         return;
     }

@@ -94,6 +94,8 @@ QString askFileName(const FileDialogRequest& request, QString* selectedFilter)
             chosenFilter = dialog.selectedNameFilter();
         }
     }
+    if (!hook())
+        returnActivation(request.owner);
     if (selectedFilter)
         *selectedFilter = chosenFilter;
     if (request.mode == FileDialogMode::Open || path.isEmpty())

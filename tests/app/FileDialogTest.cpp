@@ -13,11 +13,12 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,47 @@ TEST_F(FileDialog, TheSaveDialogsTypeColumnIsNotCut)
     EXPECT_EQ(askFileName(request), QString());
     ASSERT_GT(needed, 0);
     EXPECT_GE(given, needed);
+
+// After the file dialog and the replace question (是), the window that asked
+// is the active one again with its focus where it was, so its keys work at
+// once (Ctrl+T did nothing in 4 of 6 tries until the window was clicked).
+TEST_F(FileDialog, TheOwnerHasTheKeysAgainAfterTheReplaceQuestion)
+{
+    setQuestionHook({});
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // A person: the file's name typed in the dialog, then 是.
+    bool asked = false;
+    QTimer person;
+    person.setInterval(20);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("汇总.csv"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            asked = true;
+            QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+        }
+    });
+    person.start();
+    FileDialogRequest request;
+    request.owner = &window;
+    request.caption = QStringLiteral("导出到CSV");
+    request.filter = QStringLiteral("CSV 文件 (*.csv)");
+    EXPECT_EQ(askFileName(request), dir.filePath(QStringLiteral("汇总.csv")));
+    person.stop();
+    EXPECT_TRUE(asked);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 } // namespace
