@@ -375,7 +375,7 @@ TEST(EmbeddedFiles, OnlyRegularFilesAreOpened)
             qelvan::openEmbeddedDatabase(folder.file(host), true);
             ADD_FAILURE() << "opened";
         } catch (const DatabaseError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open database '" + folder.file(host) + "': not a regular file");
+            EXPECT_EQ(std::string(e.what()), "无法打开数据库“" + folder.file(host) + "”：不是普通文件");
         }
     }
 }
@@ -512,8 +512,8 @@ TEST(EmbeddedDatabase, RefusesWhatItCannotRun)
 
     auto db = qelvan::openEmbeddedDatabase(folder.file("t.db"));
     EXPECT_EQ(errorOf(*db, "SELECT * FROM NOPE"), "no such table: NOPE");
-    EXPECT_EQ(errorOf(*db, "SELECT 1; SELECT 2"), "Only one statement can be run at a time");
-    EXPECT_EQ(errorOf(*db, " -- nothing\n"), "No statement to run");
+    EXPECT_EQ(errorOf(*db, "SELECT 1; SELECT 2"), "一次只能执行一条语句");
+    EXPECT_EQ(errorOf(*db, " -- nothing\n"), "没有要执行的语句");
     EXPECT_EQ(db->execute("SELECT 1; -- done\n").rows.size(), 1u);
 }
 
