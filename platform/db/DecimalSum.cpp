@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -114,6 +115,7 @@ struct SumState {
     // read and written through `small` and `setSmall`.
     unsigned char smallBytes[sizeof(Wide128)];
     int decimals;
+    int probeDecimals;        // the most decimals a double was found at so far
     bool fraction;            // some value was not a whole number
     bool wideUsed;
     WideSum wide;
@@ -165,9 +167,10 @@ void addDecimal(SumState& s, std::uint64_t magnitude, int exponent, bool negativ
                 setSmall(s, rescaled);
             s.decimals = decimals;
         }
-        Wide128 term;
-        if (s.decimals + exponent <= 38
-            && !__builtin_mul_overflow(Wide128(magnitude), kPowers128.value[s.decimals + exponent], &term)) {
+        Wide128 term = Wide128(magnitude);
+        const int scale = s.decimals + exponent;
+        if (scale == 0
+            || (scale <= 38 && !__builtin_mul_overflow(Wide128(magnitude), kPowers128.value[scale], &term))) {
             if (negative)
                 term = -term;
             Wide128 sum;
@@ -297,9 +300,8 @@ Decimal fromScaled(std::int64_t n, int k)
     return d;
 }
 
-// Shortest digits first; a 17-digit double that is noise around a shorter
-// decimal then counts as that decimal.
-Decimal decimalFromText(double x)
+// The shortest digits that read back as `x`; `count` their number.
+Decimal shortestDecimal(double x, int& count)
 {
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text - 1, x, std::chars_format::scientific);
@@ -328,6 +330,7 @@ Decimal decimalFromText(double x)
                 --exponent;
         }
     }
+    count = digits;
     d.exponent = exponent;
     if (d.digits == 0)
         return Decimal{d.negative, 0, 0};
@@ -335,6 +338,15 @@ Decimal decimalFromText(double x)
         d.digits /= 10;
         ++d.exponent;
     }
+    return d;
+}
+
+// Shortest digits first; a double of 16 or 17 digits that is noise around a
+// shorter decimal then counts as that decimal.
+Decimal decimalFromText(double x)
+{
+    int digits = 0;
+    const Decimal d = shortestDecimal(x, digits);
     if (digits < 16)
         return d;
     for (int k = 0; k <= kMostDecimals; ++k) {
@@ -356,18 +368,23 @@ void addValue(SumState& s, double x, bool subtract)
         (x > 0 ? s.positiveInfinities : s.negativeInfinities) += subtract ? -1 : 1;
         return;
     }
-    // Most values are short decimals with no more decimals than those
-    // before them: one multiplication, one division.
-    const int current = s.decimals < kMostDecimals ? s.decimals : kMostDecimals;
+    // Most values of a column have no more decimals than those before them,
+    // or are the noise around such a decimal: one multiplication, one
+    // division.
+    const int current = s.probeDecimals;
     const Probe first = probe(x, current);
     if (first.fits && first.y == x) {
         addDecimal(s, std::uint64_t(first.n < 0 ? -first.n : first.n), -current, (first.n < 0) != subtract);
         return;
     }
-    Noise noise = first.fits && first.n != 0 ? noiseAround(x, first.y, first.n, current) : Noise::No;
+    // Within a few units of a short decimal, that decimal is the only one
+    // that can be x or the noise around it: no other scale need be tried.
+    const auto near = [x](const Probe& c) { return c.n != 0 && ulpsBetween(x, c.y) <= kNoiseUlps; };
+    bool candidate = first.fits && near(first);
+    Noise noise = candidate ? noiseAround(x, first.y, first.n, current) : Noise::No;
     Probe found = first;
     int foundDecimals = current;
-    for (int k = first.fits ? current + 1 : 0; noise == Noise::No && k <= kMostDecimals; ++k) {
+    for (int k = first.fits ? current + 1 : 0; !candidate && k <= kMostDecimals; ++k) {
         if (k == current)
             continue;
         const Probe c = probe(x, k);
@@ -376,12 +393,20 @@ void addValue(SumState& s, double x, bool subtract)
         found = c;
         foundDecimals = k;
         if (c.y == x) {
+            s.probeDecimals = std::max(s.probeDecimals, k);
             addDecimal(s, std::uint64_t(c.n < 0 ? -c.n : c.n), -k, (c.n < 0) != subtract);
             return;
         }
-        noise = c.n != 0 ? noiseAround(x, c.y, c.n, k) : Noise::No;
+        candidate = near(c);
+        if (candidate)
+            noise = noiseAround(x, c.y, c.n, k);
     }
-    const Decimal d = noise == Noise::Yes ? fromScaled(found.n, foundDecimals) : decimalFromText(x);
+    if (noise == Noise::Yes)
+        s.probeDecimals = std::max(s.probeDecimals, foundDecimals);
+    int digits = 0;
+    const Decimal d = noise == Noise::Yes  ? fromScaled(found.n, foundDecimals)
+                      : noise == Noise::No && candidate ? shortestDecimal(x, digits)
+                                                         : decimalFromText(x);
     addDecimal(s, d.digits, d.exponent, d.negative != subtract);
 }
 
