@@ -210,46 +210,49 @@ int digitCount(std::uint64_t n)
 
 // x - n·10^-k, where `y` is the double of n·10^-k, to a relative error far
 // below what it is compared with.
-double distance(double x, double y, std::int64_t n, int k)
+double signedDistance(double x, double y, std::int64_t n, int k)
 {
-    return std::fabs((x - y) + std::fma(y, kPowersOfTen[k], -double(n)) / kPowersOfTen[k]);
+    return (x - y) + std::fma(y, kPowersOfTen[k], -double(n)) / kPowersOfTen[k];
 }
 
-// Whether the decimal `n` * 10^-`k` (at most 15 digits, its double `y`)
-// has three more digits in `x` after its last, all zeros.
-bool guardDigitsZero(double x, double y, std::int64_t n, int k)
+// Whether `x`, `distance` from the decimal `n` * 10^-`k`, has three more
+// digits after that decimal's last, all zeros.
+bool guardDigitsZero(double distance, std::int64_t n, int k)
 {
+    const double d = std::fabs(distance);
+    if (d <= kTenths[k + kGuardDigits])
+        return true;   // the decimal's own last digit is at k or before
     std::uint64_t digits = std::uint64_t(n < 0 ? -n : n);
     int decimals = k;
     while (decimals > 0 && digits % 10 == 0) {
         digits /= 10;
         --decimals;
     }
-    return distance(x, y, n, k) <= kTenths[decimals + kGuardDigits];
+    return d <= kTenths[decimals + kGuardDigits];
 }
 
-bool sixteenDigitNoise(double x, double y, std::int64_t n, int k)
+bool sixteenDigitNoise(double x, double y, double distance)
 {
-    return ulpsBetween(x, y) <= kSixteenDigitNoiseUlps && distance(x, y, n, k) < kSixteenDigitNoise;
+    return std::fabs(distance) < kSixteenDigitNoise && ulpsBetween(x, y) <= kSixteenDigitNoiseUlps;
 }
 
 enum class Noise { No, Yes, Unsure };
 
 // Whether `x` is the noise of arithmetic around the decimal `n` * 10^-`k`
-// (at most 15 digits, its double `y`, which is not `x`), as decimalOf
-// decides it. Unsure where the doubles' rounding leaves open whether a
-// decimal of 16 digits reads back as `x`; the caller then asks for the
-// shortest digits.
+// (at most 15 digits, its double `y`, which is not `x`, within four units),
+// as decimalOf decides it. Unsure where the doubles' rounding leaves open
+// whether a decimal of 16 digits reads back as `x`; the caller then asks for
+// the shortest digits.
 Noise noiseAround(double x, double y, std::int64_t n, int k)
 {
-    if (n == 0 || ulpsBetween(x, y) > kNoiseUlps || !guardDigitsZero(x, y, n, k))
+    const double delta = signedDistance(x, y, n, k);
+    if (!guardDigitsZero(delta, n, k))
         return Noise::No;
-    if (sixteenDigitNoise(x, y, n, k))
+    if (sixteenDigitNoise(x, y, delta))
         return Noise::Yes;
 
     // Noise now only if its shortest digits are 17: no decimal of 16 digits
     // lies within half a unit in the last place of x.
-    const double delta = (x - y) + std::fma(y, kPowersOfTen[k], -double(n)) / kPowersOfTen[k];
     const double ax = std::fabs(x);
     int decade = digitCount(std::uint64_t(n < 0 ? -n : n)) - 1 - k;
     if (ax < (decade >= 0 ? kPowersOfTen[decade] : kTenths[-decade]))
@@ -353,9 +356,12 @@ Decimal decimalFromText(double x)
         const Probe c = probe(x, k);
         if (!c.fits)
             break;
-        if (c.y == x || c.n == 0 || !guardDigitsZero(x, c.y, c.n, k))
+        if (c.y == x || c.n == 0)
             continue;
-        if (digits == 17 ? ulpsBetween(x, c.y) <= kNoiseUlps : sixteenDigitNoise(x, c.y, c.n, k))
+        const double delta = signedDistance(x, c.y, c.n, k);
+        if (!guardDigitsZero(delta, c.n, k))
+            continue;
+        if (digits == 17 ? ulpsBetween(x, c.y) <= kNoiseUlps : sixteenDigitNoise(x, c.y, delta))
             return fromScaled(c.n, k);
     }
     return d;
@@ -401,12 +407,13 @@ void addValue(SumState& s, double x, bool subtract)
         if (candidate)
             noise = noiseAround(x, c.y, c.n, k);
     }
-    if (noise == Noise::Yes)
+    if (noise == Noise::Yes) {
         s.probeDecimals = std::max(s.probeDecimals, foundDecimals);
+        addDecimal(s, std::uint64_t(found.n < 0 ? -found.n : found.n), -foundDecimals, (found.n < 0) != subtract);
+        return;
+    }
     int digits = 0;
-    const Decimal d = noise == Noise::Yes  ? fromScaled(found.n, foundDecimals)
-                      : noise == Noise::No && candidate ? shortestDecimal(x, digits)
-                                                         : decimalFromText(x);
+    const Decimal d = candidate && noise == Noise::No ? shortestDecimal(x, digits) : decimalFromText(x);
     addDecimal(s, d.digits, d.exponent, d.negative != subtract);
 }
 
