@@ -179,7 +179,7 @@ ConnectionHandle EmbeddedDatabase::open() const
     if (isPlainFile(m_path)) {
         file = inspectDatabaseFile(m_path);
         if (file.kind == FileKind::NotRegular)
-            throw DatabaseError("Cannot open database '" + m_path + "': not a regular file");
+            throw openFailure(m_path, "不是普通文件");
     }
     const std::string name = m_readOnly && isPlainFile(m_path) ? readOnlyUri(m_path, file) : m_path;
     const int flags = (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
@@ -187,8 +187,7 @@ ConnectionHandle EmbeddedDatabase::open() const
     const int rc = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
     ConnectionHandle connection(opened);
     if (rc != SQLITE_OK)
-        throw DatabaseError("Cannot open database '" + m_path + "': "
-                            + (opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc)));
+        throw openFailure(m_path, openFailureReason(rc, opened));
     sqlite3* raw = connection.get();
     // A company's database is read as it comes, from whoever wrote it: its
     // views, triggers and indexes may use only what reads their own rows
@@ -197,19 +196,19 @@ ConnectionHandle EmbeddedDatabase::open() const
     // engine's back. Both hold for the links attached to this connection.
     if (sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK
         || sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK)
-        throw DatabaseError("Cannot open database '" + m_path + "': " + sqlite3_errmsg(raw));
+        throw openFailure(m_path, openFailureReason(sqlite3_errcode(raw), raw));
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, 2000);
     if (const int frc = registerOracleFunctions(raw))
-        throw DatabaseError(std::string("Cannot register the Oracle functions: ") + sqlite3_errstr(frc));
+        throw openFailure(m_path, std::string("无法登记 Oracle 函数（") + sqlite3_errstr(frc) + "）");
     if (const int src = registerDecimalSum(raw))
-        throw DatabaseError(std::string("Cannot register SUM: ") + sqlite3_errstr(src));
+        throw openFailure(m_path, std::string("无法登记 SUM 函数（") + sqlite3_errstr(src) + "）");
     try {
         // SQLite reads the file lazily; a file that is no database fails here.
         StatementHandle probe = prepare(raw, "SELECT 1 FROM main.sqlite_master LIMIT 1");
         run(raw, probe.get());
-    } catch (const DatabaseError& e) {
-        throw DatabaseError("Cannot open database '" + m_path + "': " + e.what());
+    } catch (const DatabaseError&) {
+        throw openFailure(m_path, openFailureReason(sqlite3_errcode(raw), raw));
     }
     return connection;
 }
@@ -340,9 +339,9 @@ void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCa
     }
     sqlite3_stmt* stmt = owner.get();
     if (!stmt)
-        throw DatabaseError("No statement to run");
+        throw DatabaseError("没有要执行的语句");
     if (!onlyTrailingNoise(tail, sql.data() + sql.size()))
-        throw DatabaseError("Only one statement can be run at a time");
+        throw DatabaseError("一次只能执行一条语句");
 
     const int count = sqlite3_column_count(stmt);
     std::vector<Column> columns(static_cast<size_t>(count));
