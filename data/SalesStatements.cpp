@@ -171,12 +171,23 @@ QString productTotalsStatement(const QStringList& companyCodes, const QString& l
            QLatin1String(" GROUP BY A.SPDM00");
 }
 
-QString summaryOfProductTotals(const QString& productTotals)
+QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect)
 {
-    return QLatin1String("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
-                         "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,B.SPMC00 "
-                         "FROM (") +
-           productTotals + QLatin1String(") A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    const QLatin1String columns("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
+                                "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,"
+                                "B.SPMC00 ");
+    if (dialect != SqlDialect::Embedded)
+        return columns + QLatin1String("FROM (") + productTotals +
+               QLatin1String(") A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    // SQLite takes a grouped subquery for a handful of rows and, where
+    // GSTJYGL1 has no index on SPDM00, reads the whole names table once per
+    // product. Here the names are the outer loop, reached through their
+    // index by the grouped codes where there is one and read once where
+    // there is not, and the totals, built once, are found through an index
+    // of their own: never a loop within a loop, whatever the tables hold.
+    return QLatin1String("WITH A AS MATERIALIZED (") + productTotals + QLatin1String(") ") + columns +
+           QLatin1String("FROM GSTJYGL1 B CROSS JOIN A WHERE A.SPDM00=B.SPDM00 AND B.SPDM00 IN (SELECT SPDM00 FROM A) "
+                         "GROUP BY A.SPDM00,B.SPMC00");
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
@@ -184,7 +195,7 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
 {
     if (dialect == SqlDialect::Oracle)
         return summaryStatement(companyCode, link, start, end);
-    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end));
+    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end), dialect);
 }
 
 QString salesLinesStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
@@ -310,7 +321,7 @@ QString summaryStatement(const std::vector<Company>& companies, const QDate& sta
     }
     for (const ServerGroup& group : serverGroups(distinct))
         pieces << productTotalsStatement(group.codes(), group.link, start, end);
-    return summaryOfProductTotals(pieces.join(QLatin1String(" UNION ALL ")));
+    return summaryOfProductTotals(pieces.join(QLatin1String(" UNION ALL ")), dialect);
 }
 
 QStringList salesLineFields(const std::vector<Company>& companies)

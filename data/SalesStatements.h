@@ -84,8 +84,11 @@ QString productTotalsStatement(const QString& companyCode, const QString& link, 
 /// columns of productTotalsStatement() (one, or several joined by UNION ALL):
 /// joined to GSTJYGL1 and grouped again by code and name. The outer sums keep
 /// the join's multiplicity, so a product listed twice, under two names or
-/// not at all gives what the window's statement gives, to the cent.
-QString summaryOfProductTotals(const QString& productTotals);
+/// not at all gives what the window's statement gives, to the cent. For the
+/// embedded engine the totals are built once and the names reached from
+/// them, so that no table is read once per product, with or without an
+/// index on GSTJYGL1.
+QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect = SqlDialect::PostgreSQL);
 
 /// The companies' sales grouped by product on their server, as
 /// productTotalsStatement() groups one company's: the companies, which all
