@@ -14,7 +14,7 @@
 // 10,000 and 100,000 rows, with and without an index on the codes.
 //
 //   qelvan-bench-db [--pairs N] [--data DIR] [--seed N] [--end-date YYYY-MM-DD] [--all-companies-only]
-//                   [--product-tables-only]
+//                   [--product-tables-only] [--day-index-only]
 
 #include "Paired.h"
 #include "SummaryTotals.h"
@@ -31,6 +31,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -389,6 +391,64 @@ bool measureProductTables(int pairs)
     return met;
 }
 
+// What the DBA's covering day index buys: the window's statement through the
+// layer on the demo data as generated (the day index holds every column the
+// summary reads) against the same files with the day index holding only
+// company, clerk and day, made once beside them, in pairs.
+bool measureDayIndex(const std::string& dataDir, const QDate& end, int pairs)
+{
+    const QString plainDir = QString::fromStdString(dataDir) + QStringLiteral("-plain-day-index");
+    if (!QFileInfo::exists(plainDir + QStringLiteral("/") + QLatin1String(kHostFileName.data(), kHostFileName.size()))) {
+        std::printf("\nmaking %s (the day index without the summary's columns) ...\n", qPrintable(plainDir));
+        std::fflush(stdout);
+        QDir().mkpath(plainDir);
+        QDir source(QString::fromStdString(dataDir));
+        for (const QString& name : source.entryList({QStringLiteral("*.db")}, QDir::Files)) {
+            QFile::remove(plainDir + "/" + name);
+            QFile::copy(source.filePath(name), plainDir + "/" + name);
+        }
+        for (const DemoLink& link : kDemoLinks) {
+            const std::string file = plainDir.toStdString() + "/" + std::string(link.fileName);
+            const qelvan::db::ConnectionHandle db = qelvan::db::openConnection(file, SQLITE_OPEN_READWRITE);
+            qelvan::db::registerOracleFunctions(db.get());
+            qelvan::db::execute(db.get(),
+                                "DROP INDEX XSVXSFP0_DAY; DROP INDEX XSVGJFP0_DAY;"
+                                "CREATE INDEX XSVXSFP0_DAY ON XSVXSFP0 (GSDW00, YWRY00, TRUNC(YWRQ00));"
+                                "CREATE INDEX XSVGJFP0_DAY ON XSVGJFP0 (GSDW00, YWRY00, TRUNC(CKRQ00)); ANALYZE;");
+        }
+    }
+    const auto covering = qelvan::openEmbeddedDatabase(dataDir + "/" + std::string(kHostFileName), true);
+    const auto plain = qelvan::openEmbeddedDatabase(plainDir.toStdString() + "/" + std::string(kHostFileName), true);
+    std::printf("\nthe day index holding the summary's columns / the day index of company, clerk and day, the "
+                "window's statement through the layer, %d pairs alternating\n",
+                pairs);
+    const Range ranges[] = {
+        {"month", QDate(end.year(), end.month(), 1), end},
+        {"year", end.addYears(-1).addDays(1), end},
+        {"all years", end.addYears(-5).addDays(1), end},
+    };
+    bool same = true;
+    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
+        for (const Range& range : ranges) {
+            const std::string statement =
+                qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), range.start, range.end,
+                                                qelvan::SqlDialect::Embedded)
+                    .toStdString();
+            if (!totalsOf(covering->execute(statement)).sameAs(totalsOf(plain->execute(statement)))) {
+                std::printf("!! the sums differ\n");
+                same = false;
+            }
+            const PairedTimes times =
+                runPaired(pairs, [&] { return secondsOf([&] { totalsOf(covering->execute(statement)); }); },
+                          [&] { return secondsOf([&] { totalsOf(plain->execute(statement)); }); });
+            const std::string what = std::string(code) + "@" + link + ", " + range.name;
+            printPaired(what.c_str(), "A the day index with the summary's columns", "B company, clerk and day only",
+                        times);
+        }
+    }
+    return same;
+}
+
 void printPlan(sqlite3* connection, const std::string& statement, const char* title)
 {
     const qelvan::db::StatementHandle plan = qelvan::db::prepare(connection, "EXPLAIN QUERY PLAN " + statement);
@@ -416,7 +476,11 @@ int main(int argc, char** argv)
     const QCommandLineOption productsOption("product-tables-only",
                                             "Only the product tables of 10,000 and 100,000 rows, with and without "
                                             "an index, in --pairs pairs.");
-    parser.addOptions({dataOption, pairsOption, seedOption, endOption, allCompaniesOption, productsOption});
+    const QCommandLineOption dayIndexOption("day-index-only",
+                                            "Only the day index holding the summary's columns against the plain "
+                                            "one, in --pairs pairs.");
+    parser.addOptions({dataOption, pairsOption, seedOption, endOption, allCompaniesOption, productsOption,
+                       dayIndexOption});
     parser.process(app);
 
     DemoOptions wanted;
@@ -475,6 +539,11 @@ int main(int argc, char** argv)
             {"year", end.addYears(-1).addDays(1), end},
         };
 
+        if (parser.isSet(dayIndexOption)) {
+            const bool met = measureDayIndex(wanted.outDir, wanted.endDate, pairs);
+            std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
+            return met ? 0 : 1;
+        }
         if (parser.isSet(allCompaniesOption)) {
             const bool met = measureAllCompanies(host, *layer, wanted.endDate, pairs);
             std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
