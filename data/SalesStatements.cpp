@@ -120,8 +120,9 @@ QString companyLookupStatement(const QString& shortName)
 Capabilities Capabilities::of(SqlDialect dialect)
 {
     // The bundled backends group where the lines are; a host's own database
-    // is sent every statement as the window writes it.
-    return {dialect != SqlDialect::Oracle};
+    // is sent every statement as the window writes it. The embedded engine's
+    // planner joins names best to totals it has built once.
+    return {dialect != SqlDialect::Oracle, dialect == SqlDialect::Embedded};
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
@@ -163,20 +164,35 @@ QString productTotalsStatement(const QStringList& companyCodes, const QString& l
 
 namespace {
 
-// The product totals of one or several pieces stand in `from`.
-QString summaryOver(const QString& from)
+// The summary's columns over product totals A joined to their names B.
+const QLatin1String summaryColumns("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
+                                   "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,"
+                                   "B.SPMC00 ");
+
+// The summary over product totals: `relation` names them in a FROM clause
+// (a parenthesised statement, or the gathered pieces' relation), `select` is
+// a statement that gives them.
+QString summaryOver(const QString& relation, const QString& select, const Capabilities& can)
 {
-    return QLatin1String("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
-                         "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,B.SPMC00 "
-                         "FROM ") +
-           from + QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    if (!can.materializesTotals)
+        return summaryColumns + QLatin1String("FROM ") + relation +
+               QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    // SQLite takes a grouped subquery for a handful of rows and, where
+    // GSTJYGL1 has no index on SPDM00, reads the whole names table once per
+    // product. Here the names are the outer loop, reached through their
+    // index by the grouped codes where there is one and read once where
+    // there is not, and the totals, built once, are found through an index
+    // of their own: never a loop within a loop, whatever the tables hold.
+    return QLatin1String("WITH A AS MATERIALIZED (") + select + QLatin1String(") ") + summaryColumns +
+           QLatin1String("FROM GSTJYGL1 B CROSS JOIN A WHERE A.SPDM00=B.SPDM00 AND B.SPDM00 IN (SELECT SPDM00 FROM A) "
+                         "GROUP BY A.SPDM00,B.SPMC00");
 }
 
 } // namespace
 
-QString summaryOfProductTotals(const QString& productTotals)
+QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect)
 {
-    return summaryOver(QLatin1Char('(') + productTotals + QLatin1Char(')'));
+    return summaryOver(QLatin1Char('(') + productTotals + QLatin1Char(')'), productTotals, Capabilities::of(dialect));
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
@@ -184,7 +200,7 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
 {
     if (!Capabilities::of(dialect).groupsAtSource)
         return summaryStatement(companyCode, link, start, end);
-    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end));
+    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end), dialect);
 }
 
 namespace {
@@ -306,7 +322,8 @@ QString labelExpression(const ServerGroup& group, const std::vector<Company>& al
 
 } // namespace
 
-GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end)
+GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
+                                  SqlDialect dialect)
 {
     const std::vector<Company> distinct = distinctCompanies(companies);
     GatheredStatement gathered;
@@ -317,9 +334,10 @@ GatheredStatement gatheredSummary(const std::vector<Company>& companies, const Q
                         {"SL0000", ColumnType::Float},
                         {"JE0000", ColumnType::Float},
                         {"SE0000", ColumnType::Float}};
-    gathered.outer = summaryOver(QString::fromLatin1(GatheredStatement::piecesName.data(),
-                                                     qsizetype(GatheredStatement::piecesName.size())))
-                         .toStdString();
+    const QString pieces =
+        QString::fromLatin1(GatheredStatement::piecesName.data(), qsizetype(GatheredStatement::piecesName.size()));
+    gathered.outer =
+        summaryOver(pieces, QLatin1String("SELECT * FROM ") + pieces, Capabilities::of(dialect)).toStdString();
     return gathered;
 }
 
@@ -340,7 +358,7 @@ QString summaryStatement(const std::vector<Company>& companies, const QDate& sta
                              "SUM(JE0000)/NULLIF(SUM(SL0000),0) DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,SPMC00 FROM (") +
                pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(") A GROUP BY SPDM00,SPMC00");
     }
-    return QString::fromStdString(gatheredSummary(distinct, start, end).asOneStatement());
+    return QString::fromStdString(gatheredSummary(distinct, start, end, dialect).asOneStatement());
 }
 
 QStringList salesLineFields(const std::vector<Company>& companies)

@@ -49,6 +49,10 @@ struct Capabilities {
     /// can be gathered: GatheredStatement). Without it every statement goes
     /// as the window writes it.
     bool groupsAtSource = false;
+    /// Product totals are best built once before the names are joined to
+    /// them: a planner that would otherwise read the names table once per
+    /// product where it has no index on the code.
+    bool materializesTotals = false;
 
     static Capabilities of(SqlDialect dialect);
 };
@@ -108,8 +112,11 @@ QString productTotalsStatement(const QString& companyCode, const QString& link, 
 /// columns of productTotalsStatement() (one, or several joined by UNION ALL):
 /// joined to GSTJYGL1 and grouped again by code and name. The outer sums keep
 /// the join's multiplicity, so a product listed twice, under two names or
-/// not at all gives what the window's statement gives, to the cent.
-QString summaryOfProductTotals(const QString& productTotals);
+/// not at all gives what the window's statement gives, to the cent. For the
+/// embedded engine the totals are built once and the names reached from
+/// them, so that no table is read once per product, with or without an
+/// index on GSTJYGL1.
+QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect = SqlDialect::PostgreSQL);
 
 /// The companies' sales grouped by product on their server, as
 /// productTotalsStatement() groups one company's: the companies, which all
@@ -145,7 +152,8 @@ std::vector<Company> distinctCompanies(const std::vector<Company>& companies);
 /// in one piece), and the outer statement joining the names and summing
 /// again. asOneStatement() is summaryStatement(companies, ...) itself.
 /// Throws as summaryStatement().
-GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end);
+GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
+                                  SqlDialect dialect);
 
 /// The sales lines one row of that summary adds up: the same company, clerk,
 /// days and name join, for one product, in date order. Columns: the date

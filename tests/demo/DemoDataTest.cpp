@@ -217,6 +217,28 @@ TEST_F(DemoDataTest, SummariesMatchTheRawLines)
     }
 }
 
+// The day index holds every column a summary reads: the lines of the range
+// are read from it alone, never fetched row by row, in both views.
+TEST_F(DemoDataTest, SummariesReadTheLinesFromTheDayIndexAlone)
+{
+    const auto database = open();
+    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
+        SCOPED_TRACE(code);
+        const QString statement =
+            qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), kEndDate.addMonths(-1),
+                                            kEndDate, qelvan::SqlDialect::Embedded);
+        const qelvan::ResultSet plan = database->execute("EXPLAIN QUERY PLAN " + statement.toStdString());
+        std::string details;
+        for (const auto& row : plan.rows)
+            details += text(row[size_t(plan.columnIndex("detail"))]) + "\n";
+        const std::string view = qelvan::sales::storesAmounts(QLatin1String(code)) ? "XSVXSFP0" : "XSVGJFP0";
+        EXPECT_NE(details.find("USING COVERING INDEX " + view + "_DAY (GSDW00=? AND YWRY00=? AND <expr>>? AND "
+                                                                "<expr><?)"),
+                  std::string::npos)
+            << details;
+    }
+}
+
 std::vector<std::string> column(const qelvan::ResultSet& result, const char* name)
 {
     std::vector<std::string> values;
