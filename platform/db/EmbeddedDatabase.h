@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qelvan::db {
 
@@ -42,6 +43,15 @@ public:
     std::string linkTarget(std::string_view link) override;
     /// Nothing to prepare: a link's file is opened by the statement that reads it.
     void prepareLinks(const std::vector<std::string>& links) override;
+    /// Runs each piece on a read-only connection of its own to the host
+    /// file, with only its link attached, on up to one thread a core (the
+    /// rest queue), so any number of link files can be read and every core
+    /// reads one. Their rows, gathered completely, become the temporary
+    /// table QELVAN_PIECES of this connection while the outer statement
+    /// runs on it; nothing is written to any file. `progress` is called on
+    /// the calling thread every few milliseconds while the pieces run, and
+    /// as in streamWithProgress() while the outer statement runs. A host
+    /// that is no file (":memory:", a URI) is sent asOneStatement().
     void streamGathered(const GatheredStatement& statement, ResultSink& sink,
                         const ProgressCallback* progress) override;
 
@@ -50,6 +60,13 @@ private:
     sqlite3* connection();
     LinkAttachments& connectionLinks();   // of the connection as it is now
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
+    void runOn(sqlite3* db, std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
+    std::vector<ResultSet> gatherPieces(const GatheredStatement& statement, const ProgressCallback* progress) const;
+
+    struct Running {   // counts a statement on m_connection while it runs
+        int& running;
+        ~Running() { --running; }
+    };
 
     std::string m_path;   // absolute, or one of SQLite's own names (":memory:", a URI)
     bool m_readOnly;
