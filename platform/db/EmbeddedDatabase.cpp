@@ -318,34 +318,38 @@ public:
             insert += c ? ",?" : "?";
         }
         execute(m_db, create + ")");
-        m_created = true;
-        execute(m_db, "BEGIN");
         try {
-            const StatementHandle add = prepare(m_db, insert + ")");
-            for (const ResultSet& piece : rows)
-                for (const std::vector<Cell>& row : piece.rows) {
-                    for (size_t c = 0; c < row.size(); ++c)
-                        bindCell(add.get(), int(c) + 1, row[c]);
-                    insertRow(add.get());
-                }
-            execute(m_db, "COMMIT");
+            execute(m_db, "BEGIN");
+            try {
+                const StatementHandle add = prepare(m_db, insert + ")");
+                for (const ResultSet& piece : rows)
+                    for (const std::vector<Cell>& row : piece.rows) {
+                        for (size_t c = 0; c < row.size(); ++c)
+                            bindCell(add.get(), int(c) + 1, row[c]);
+                        insertRow(add.get());
+                    }
+                execute(m_db, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
         } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            drop();
             throw;
         }
     }
-    ~PiecesTable()
-    {
-        if (m_created)
-            sqlite3_exec(m_db, ("DROP TABLE IF EXISTS temp." + std::string(GatheredStatement::piecesName)).c_str(),
-                         nullptr, nullptr, nullptr);
-    }
+    ~PiecesTable() { drop(); }
     PiecesTable(const PiecesTable&) = delete;
     PiecesTable& operator=(const PiecesTable&) = delete;
 
 private:
+    void drop() noexcept
+    {
+        sqlite3_exec(m_db, ("DROP TABLE IF EXISTS temp." + std::string(GatheredStatement::piecesName)).c_str(),
+                     nullptr, nullptr, nullptr);
+    }
+
     sqlite3* m_db;
-    bool m_created = false;
 };
 
 } // namespace
@@ -381,7 +385,7 @@ void EmbeddedDatabase::streamGathered(const GatheredStatement& statement, Result
 // pieces (their connections' progress handlers see the flag within a few
 // thousand instructions) and is thrown once every thread has ended.
 std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& statement,
-                                                      const ProgressCallback* progress) const
+                                                      const ProgressCallback* progress)
 {
     const std::vector<LinkPiece>& pieces = statement.pieces;
     std::vector<ResultSet> rows(pieces.size());
@@ -399,17 +403,25 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
     const auto work = [&] {
         for (;;) {
             size_t i = 0;
+            std::unique_ptr<EmbeddedDatabase> piece;
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 if (stop || next == pieces.size())
                     break;
                 i = next++;
+                const auto kept = std::find_if(m_pieceConnections.begin(), m_pieceConnections.end(),
+                                               [&](const auto& c) { return c.first == pieces[i].link; });
+                if (kept != m_pieceConnections.end()) {
+                    piece = std::move(kept->second);
+                    m_pieceConnections.erase(kept);
+                }
             }
             std::exception_ptr error;
             try {
-                EmbeddedDatabase piece(m_path, true);
+                if (!piece)
+                    piece = std::make_unique<EmbeddedDatabase>(m_path, true);
                 ResultCollector collector;
-                piece.runStatement(pieces[i].statement, &goOn, collector);
+                piece->runStatement(pieces[i].statement, &goOn, collector);
                 rows[i] = collector.take();
                 if (rows[i].columns.size() != statement.columns.size())
                     throw DatabaseError("语句给出 " + std::to_string(rows[i].columns.size()) + " 列，应为 "
@@ -421,8 +433,10 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
             } catch (...) {
                 error = std::current_exception();
             }
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (piece)   // usable after a failure too, as every connection of ours
+                m_pieceConnections.emplace_back(pieces[i].link, std::move(piece));
             if (error) {
-                const std::lock_guard<std::mutex> lock(mutex);
                 if (!failure)
                     failure = error;
                 stop = true;
@@ -481,6 +495,12 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
             stop = true;
     }
     lock.unlock();
+    // As many kept as a head office's links usually are: each holds its
+    // files open and a page cache of its own.
+    constexpr size_t kept = 16;
+    if (m_pieceConnections.size() > kept)
+        m_pieceConnections.erase(m_pieceConnections.begin(),
+                                 m_pieceConnections.end() - std::ptrdiff_t(kept));
     if (fromProgress)
         std::rethrow_exception(fromProgress);
     if (cancelled)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelvan::db {
@@ -61,7 +62,7 @@ private:
     LinkAttachments& connectionLinks();   // of the connection as it is now
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
     void runOn(sqlite3* db, std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
-    std::vector<ResultSet> gatherPieces(const GatheredStatement& statement, const ProgressCallback* progress) const;
+    std::vector<ResultSet> gatherPieces(const GatheredStatement& statement, const ProgressCallback* progress);
 
     struct Running {   // counts a statement on m_connection while it runs
         int& running;
@@ -75,6 +76,10 @@ private:
     std::optional<FileState> m_openedState;   // of the file m_connection was opened on
     std::unique_ptr<LinkAttachments> m_links;   // on m_connection, so declared after it
     int m_running = 0;    // statements running on m_connection (one, or none)
+    // The connections the last pieces ran on, by link, the latest last: the
+    // next statement's piece of a link finds its file attached and its pages
+    // in the connection's cache. Only gatherPieces() touches them.
+    std::vector<std::pair<std::string, std::unique_ptr<EmbeddedDatabase>>> m_pieceConnections;
 };
 
 } // namespace qelvan::db

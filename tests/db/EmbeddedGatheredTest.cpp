@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -335,6 +336,22 @@ TEST_F(Stopping, CancelFromProgressStopsEveryPiece)
         }
         expectUsable(*db);
     }
+}
+
+// The connections a statement's pieces ran on serve the next one: a link
+// file replaced in between (the nightly copy) is read as it is now.
+TEST_F(Stopping, TheNextStatementReadsReplacedFiles)
+{
+    auto db = qelvan::openEmbeddedDatabase(m_folder.file("host.db"), true);
+    expectUsable(*db);
+    writeDatabase(m_folder.file("new.db"),
+                  "CREATE TABLE XSVXSFP0(SPDM00 TEXT, SL0000 NUMBER, JE0000 NUMBER, SE0000 NUMBER,"
+                  " GSDW00 TEXT, YWRY00 TEXT, YWRQ00 DATE);"
+                  "INSERT INTO XSVXSFP0 VALUES('P001',1,0.02,0,'C2','1000','2004-05-31');");
+    ASSERT_EQ(std::rename(m_folder.file("new.db").c_str(), m_folder.file("e1.db").c_str()), 0);
+    const qelvan::ResultSet result = run(*db, statement({{"E0", false}, {"E1", false}, {"E2", false}}));
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0][2], Cell(20.04));
 }
 
 } // namespace

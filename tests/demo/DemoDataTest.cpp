@@ -5,6 +5,7 @@
 #include "DemoGenerator.h"
 #include "SalesStatements.h"
 
+#include "db/ResultCollector.h"
 #include "db/SqliteHandle.h"
 
 #include <qelvan/backends.h>
@@ -214,6 +215,40 @@ TEST_F(DemoDataTest, SummariesMatchTheRawLines)
             else
                 expectClose(sums.amount / sums.quantity, number(row[4]), "DJIA00");
         }
+    }
+}
+
+// 全部公司 of the demo's head office read piece by piece where each link
+// leads gives to the cent the rows of the one statement over both links.
+TEST_F(DemoDataTest, AllCompaniesPieceByPieceGiveTheRowsOfOneStatement)
+{
+    std::map<QString, QStringList> codesOfLink;
+    for (const DemoCompany& c : kDemoCompanies)
+        if (c.attachedTo == "Z1" && !c.link.empty())
+            codesOfLink[QUtf8StringView(c.link).toString()] << QUtf8StringView(c.code).toString();
+    ASSERT_EQ(codesOfLink.size(), 2u);
+    const auto database = open();
+    const std::pair<QDate, QDate> ranges[] = {{QDate(2024, 3, 1), kEndDate},
+                                              {kEndDate.addYears(-1).addDays(1), kEndDate},
+                                              {QDate(1900, 1, 1), QDate(2099, 12, 31)}};
+    for (const auto& [start, end] : ranges) {
+        SCOPED_TRACE(iso(start) + ".." + iso(end));
+        qelvan::GatheredStatement statement;
+        for (const auto& [link, codes] : codesOfLink)
+            statement.pieces.push_back(
+                {link.toStdString(), qelvan::sales::productTotalsStatement(codes, link, start, end).toStdString()});
+        statement.columns = {{"SPDM00", qelvan::ColumnType::Text},
+                             {"SL0000", qelvan::ColumnType::Float},
+                             {"JE0000", qelvan::ColumnType::Float},
+                             {"SE0000", qelvan::ColumnType::Float}};
+        statement.outer =
+            qelvan::sales::summaryOfProductTotals(QStringLiteral("SELECT * FROM QELVAN_PIECES")).toStdString();
+
+        qelvan::db::ResultCollector gathered;
+        dynamic_cast<qelvan::LinkAware&>(*database).streamGathered(statement, gathered, nullptr);
+        const qelvan::ResultSet one = database->execute(statement.asOneStatement());
+        EXPECT_FALSE(one.rows.empty());
+        EXPECT_EQ(gathered.take().rows, one.rows);
     }
 }
 
