@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -58,6 +60,13 @@ std::string loadAverage()
     std::string one, five, fifteen;
     file >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // The statement the window sends for `members`: a piece per link, the
@@ -136,10 +145,17 @@ bool measure(const char* title, const std::string& host, const std::vector<Membe
             met = false;
         }
 
+        // Processor time over wall time tells how many cores a side had.
+        std::vector<double> cores[2];
+        const auto timed = [&](int side, const std::function<void()>& work) {
+            const double cpu = processCpuSeconds();
+            const double seconds = secondsOf(work);
+            cores[side].push_back((processCpuSeconds() - cpu) / seconds);
+            return seconds;
+        };
         progressCalls = 0;
-        const PairedTimes times =
-            runPaired(pairs, [&] { return secondsOf([&] { gathered(statement); }); },
-                      [&] { return secondsOf([&] { oneAfterAnother(); }); });
+        const PairedTimes times = runPaired(pairs, [&] { return timed(0, [&] { gathered(statement); }); },
+                                            [&] { return timed(1, [&] { oneAfterAnother(); }); });
         const std::string what = std::string(range.name) + " " + range.start.toString(Qt::ISODate).toStdString()
             + ".." + range.end.toString(Qt::ISODate).toStdString() + ", " + std::to_string(rows.rows.size())
             + " rows, " + std::to_string(statement.pieces.size()) + " pieces";
@@ -151,6 +167,8 @@ bool measure(const char* title, const std::string& host, const std::vector<Membe
         std::printf("  ratio of each pair:");
         for (const double r : times.ratios())
             std::printf(" %.2f", r);
+        std::printf("\n  cores used (processor time / wall time): A %.2f, B %.2f (medians)", spreadOf(cores[0]).median,
+                    spreadOf(cores[1]).median);
         std::printf("\n  progress called %ld times; load %s; %s\n", progressCalls, loadAverage().c_str(),
                     ok ? "ok" : "MISSED");
         std::fflush(stdout);
