@@ -283,18 +283,22 @@ public:
     }
 
     /// Runs `statement` as the window does; 取消 at `cancelAfterMs` (< 0:
-    /// never); `during(ms)` is called on each progress tick.
-    Outcome run(const std::string& statement, double cancelAfterMs = -1,
-                const std::function<void(double)>& during = {})
+    /// never).
+    Outcome run(const std::string& statement, double cancelAfterMs = -1)
+    {
+        return run(statement, [cancelAfterMs](double ms) { return cancelAfterMs >= 0 && ms >= cancelAfterMs; });
+    }
+
+    /// The same, 取消 when `cancelNow(ms since the start)` first says so; it
+    /// is asked on each tick of the window's progress watch.
+    Outcome run(const std::string& statement, const std::function<bool(double)>& cancelNow)
     {
         Outcome out;
         const auto start = Clock::now();
         std::optional<Clock::time_point> cancelledAt;
         const ProgressCallback progress = [&] {
             const double ms = msSince(start);
-            if (during)
-                during(ms);
-            if (cancelAfterMs >= 0 && ms >= cancelAfterMs) {
+            if (cancelledAt || cancelNow(ms)) {
                 if (!cancelledAt)
                     cancelledAt = Clock::now();
                 return false;
@@ -463,10 +467,10 @@ private:
                     "sends, postgres_fdw), against a plain client sending every branch its grouped piece at once "
                     "(B) and one company alone through the window's path (C); A B C in every pair, %d pairs; "
                     "milliseconds median (min-max); round trips counted at the proxy, all branches together; "
-                    "'in a row' is time / RTT.\n",
+                    "'in a row': (time - time without added latency) / RTT.\n",
                     m_options.pairs);
-        std::printf("| N | A: 全部公司 | round trips | in a row | ÷ one company (A/C) | B: each branch its piece at "
-                    "once | B trips | A/B | C: one company |\n|---|---|---|---|---|---|---|---|---|\n");
+        std::printf("| N | A: 全部公司 | round trips | in a row | A without latency | ÷ one company (A/C) | B: each branch its piece at "
+                    "once | B trips | A/B | C: one company |\n|---|---|---|---|---|---|---|---|---|---|\n");
         for (const int count : m_options.counts) {
             const size_t n = size_t(count);
             const std::string all = summaryOfAll(m_branches, n);
@@ -483,13 +487,21 @@ private:
                 right = false;
             }
             m_window->run(one);
+            // Round trips in a row: what the network adds to the time, in round trips; the time
+            // without added latency measured now, the proxy still in the way.
+            m_proxy.setOneWayDelay(std::chrono::milliseconds(0));
+            std::vector<double> atZero;
+            for (int run = 0; run < 3; ++run)
+                atZero.push_back(m_window->run(all).ms);
+            m_proxy.setOneWayDelay(std::chrono::milliseconds(m_options.latencyMs));
+            const double local = spreadOf(atZero).median;
             std::vector<double> a, aTrips, aRow, b, bTrips, c, ab, ac;
             for (int pair = 0; pair < m_options.pairs; ++pair) {
                 long before = trips(n, true);
                 const Outcome o = m_window->run(all);
                 aTrips.push_back(double(trips(n, true) - before));
                 a.push_back(o.ms);
-                aRow.push_back(o.ms / rtt);
+                aRow.push_back((o.ms - local) / rtt);
                 if (!o.error.empty() || !sameToTheCent(o.sums, expected))
                     right = false;
                 before = trips(n, false);
@@ -502,8 +514,8 @@ private:
                 ab.push_back(a.back() / b.back());
                 ac.push_back(a.back() / c.back());
             }
-            std::printf("| %zu | %s | %s | %s | %s | %s | %s | %s | %s |\n", n, spread(a).c_str(),
-                        spread(aTrips, "%.0f (%.0f-%.0f)").c_str(), spread(aRow, "%.1f").c_str(),
+            std::printf("| %zu | %s | %s | %s | %.1f | %s | %s | %s | %s | %s |\n", n, spread(a).c_str(),
+                        spread(aTrips, "%.0f (%.0f-%.0f)").c_str(), spread(aRow, "%.1f").c_str(), local,
                         spread(ac, "%.2f (%.2f-%.2f)").c_str(), spread(b).c_str(),
                         spread(bTrips, "%.0f (%.0f-%.0f)").c_str(), spread(ab, "%.2f (%.2f-%.2f)").c_str(),
                         spread(c).c_str());
@@ -589,8 +601,10 @@ private:
         m_window->run(all);
         const double cap = m_options.faultWaitS * 1000.0;
         std::printf("\nFaults: 全部公司 of %zu branches through the window's path, %s broken; without 取消 the clerk "
-                    "is taken to give up after %d s (the window's 取消 then); with 取消 after 500 ms. 'next': the "
-                    "same 全部公司 once the fault has passed.\n",
+                    "is taken to give up after %d s (the window's 取消 then); with 取消 500 ms after the start (locked, "
+                    "down) or 200 ms after the fault struck (the others, which strike once the branch's piece waits "
+                    "for a lock held 3 s there, so that it is mid-query). 'next': the same 全部公司 once the fault "
+                    "has passed.\n",
                     n, broken.link.toStdString().c_str(), m_options.faultWaitS);
         std::printf("| case | 取消 | answer after | 取消 took | answer | on the branches 1 s later | next |\n"
                     "|---|---|---|---|---|---|---|\n");
@@ -617,6 +631,14 @@ private:
             }
             throw std::runtime_error("psql did not lock the branch's sales");
         };
+        auto waitingForLock = [&] {
+            const QString name = QStringLiteral("branch-watch-%1").arg(broken.serverPort);
+            return scalar(QSqlDatabase::database(name, false),
+                          QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND "
+                                         "application_name = 'postgres_fdw' AND wait_event_type = 'Lock'")
+                              .arg(broken.database))
+                       .toInt() > 0;
+        };
         auto terminate = [&] {
             const QString name = QStringLiteral("branch-watch-%1").arg(broken.serverPort);
             QSqlDatabase watch = QSqlDatabase::database(name, false);
@@ -628,28 +650,33 @@ private:
         };
         enum Case { Locked, Silent, Down, Ended, Cut };
         const std::pair<Case, const char*> cases[] = {{Locked, "locked (3 s)"},
-                                                      {Silent, "silent"},
+                                                      {Silent, "silent mid-query"},
                                                       {Down, "down (refused)"},
                                                       {Ended, "session ended by the branch"},
                                                       {Cut, "connection cut mid-query"}};
         for (const auto& [which, label] : cases) {
             for (const bool cancel : {false, true}) {
                 QProcess psql;
-                if (which == Locked || which == Ended || which == Cut)
+                if (which != Down)
                     lockFor3s(psql);
-                if (which == Silent)
-                    m_proxy.setMode(broken.linkRoute, LatencyProxy::Mode::Silent);
                 if (which == Down)
                     m_proxy.setMode(broken.linkRoute, LatencyProxy::Mode::Down);
-                bool struck = false;
-                const Outcome o = m_window->run(all, cancel ? 500 : cap, [&](double ms) {
-                    if (!struck && ms >= 300 && (which == Ended || which == Cut)) {
-                        struck = true;
-                        if (which == Ended)
+                // The other faults strike mid-query: once the branch's piece waits for the lock.
+                const bool midQuery = which == Silent || which == Ended || which == Cut;
+                std::optional<double> struckAt;
+                const Outcome o = m_window->run(all, [&](double ms) {
+                    if (midQuery && !struckAt && waitingForLock()) {
+                        struckAt = ms;
+                        if (which == Silent)
+                            m_proxy.setMode(broken.linkRoute, LatencyProxy::Mode::Silent);
+                        else if (which == Ended)
                             terminate();
                         else
                             m_proxy.cut(broken.linkRoute);
                     }
+                    if (!cancel)
+                        return ms >= cap;
+                    return midQuery ? struckAt && ms >= *struckAt + 200 : ms >= 500;
                 });
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 const std::string later = activity(n);
@@ -803,13 +830,19 @@ private:
             const QString name = QStringLiteral("branch-sale");
             {
                 QSqlDatabase branch = open(name, m_options.folder, at.serverPort, at.database);
+                // A till's commit is durable (the bench's servers' own default is not, which would
+                // hold the line back until the WAL writer's next round), and its product is one the
+                // summary leaves out, under a code no earlier run used.
+                exec(branch, QStringLiteral("SET synchronous_commit = on"));
+                const QString product =
+                    QStringLiteral("L%1").arg(std::chrono::system_clock::now().time_since_epoch().count() % 10000000,
+                                              7, 10, QLatin1Char('0'));
                 const auto sold = Clock::now();
-                exec(branch, QStringLiteral("INSERT INTO new.xsvgjfp0 VALUES ('P0001', 1, 10, '%1', 'LAG', now())")
-                                 .arg(at.code));
+                exec(branch, QStringLiteral("INSERT INTO new.xsvgjfp0 VALUES ('%1', 1, 10, '%2', 'LAG', now())")
+                                 .arg(product, at.code));
                 for (;;) {
-                    if (scalar(replica, QStringLiteral("SELECT count(*) FROM new.xsvgjfp0 WHERE ywry00 = 'LAG' AND "
-                                                       "gsdw00 = '%1'")
-                                            .arg(at.code))
+                    if (scalar(replica, QStringLiteral("SELECT count(*) FROM new.xsvgjfp0 WHERE spdm00 = '%1'")
+                                            .arg(product))
                             .toInt() > 0)
                         break;
                     if (msSince(sold) > 60000)
@@ -819,6 +852,7 @@ private:
                 lag.push_back(msSince(sold));
                 exec(branch, QStringLiteral("DELETE FROM new.xsvgjfp0 WHERE ywry00 = 'LAG'"));
                 branch.close();
+                branch = QSqlDatabase();
             }
             QSqlDatabase::removeDatabase(name);
         }
@@ -848,6 +882,7 @@ private:
         const auto tornDown = Clock::now();
         replicaPath.reset();
         replica.close();
+        replica = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("branch-replica"));
         dropReplica(true);
         std::printf("  taken down (DROP SUBSCRIPTION each, their slots on the branches) in %.1f s\n",
