@@ -21,3 +21,11 @@ void OpenQuery(qelvan::db::Query& query, const QString& statement)
     const qelvan::app::BusyCursor busy;
     query.open();
 }
+
+void OpenQuery(qelvan::db::Query& query, qelvan::GatheredStatement statement)
+{
+    query.close();
+    query.setGathered(std::move(statement));
+    const qelvan::app::BusyCursor busy;
+    query.open();
+}

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+namespace qelvan {
+struct GatheredStatement;
+}
+
 namespace qelvan::db {
 class Query;
 }
@@ -15,3 +19,7 @@ void MsgInfo(const QString& text);
 /// only statement line and opens it. Errors of the open propagate; the
 /// query is then closed and keeps the new statement.
 void OpenQuery(qelvan::db::Query& query, const QString& statement);
+
+/// The same for a statement over several links, which the query runs piece
+/// by piece where its database can (db::Query::setGathered).
+void OpenQuery(qelvan::db::Query& query, qelvan::GatheredStatement statement);

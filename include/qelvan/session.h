@@ -150,6 +150,66 @@ inline SqlDialect dialectOf(const Database& db)
     return aware ? aware->dialect() : SqlDialect::Oracle;
 }
 
+/// One piece of a statement over several database links: a statement that
+/// reads through one link only, so that it can run where that link leads.
+struct LinkPiece {
+    std::string link;        ///< the one link its remote objects name, upper case ("LNK1")
+    std::string statement;   ///< in the plug-in's (Oracle) dialect, like every statement it sends
+};
+
+/// A statement over several links in two steps: the pieces, each of which
+/// can run where its link leads, and `outer`, run on the database itself,
+/// which reads all the pieces' rows as the relation QELVAN_PIECES (joined
+/// there to local tables and grouped again).
+struct GatheredStatement {
+    /// The relation `outer` reads the pieces' rows from.
+    static constexpr std::string_view piecesName = "QELVAN_PIECES";
+
+    std::vector<LinkPiece> pieces;   ///< at least one; each gives `columns`
+    std::vector<Column> columns;     ///< the pieces' columns in order, with their types
+    std::string outer;               ///< Oracle dialect, names QELVAN_PIECES once
+
+    /// The one statement giving the same rows: `outer` with QELVAN_PIECES
+    /// replaced by "(" + the pieces joined by " UNION ALL " + ")". What a
+    /// database without LinkAware is sent.
+    QELVAN_EXPORT std::string asOneStatement() const;
+};
+
+/// A fourth optional interface of a Database, found with dynamic_cast like
+/// the others: how it resolves database links, and a statement over several
+/// links run piece by piece where the links lead (every company server
+/// working at the same time, however many links there are). A database
+/// without it is sent GatheredStatement::asOneStatement() and its link names
+/// compare as Oracle compares them (case and surrounding blanks aside).
+class QELVAN_EXPORT LinkAware {
+public:
+    virtual ~LinkAware();
+    /// What `link` reaches as this database resolves link names (a file, a
+    /// server): two links with the same answer read the same database.
+    /// Empty for a link it does not know. Throws DatabaseError when it
+    /// cannot tell.
+    virtual std::string linkTarget(std::string_view link) = 0;
+    /// Gets ready to reach `links` (connections opened ahead of the first
+    /// statement that needs them). May return before they are ready and
+    /// never blocks the caller for long; a statement run meanwhile waits for
+    /// what it needs. A no-op where there is nothing to prepare.
+    virtual void prepareLinks(const std::vector<std::string>& links) = 0;
+    /// Runs `statement` and hands the rows of its outer statement to `sink`
+    /// as Database::stream does; they are the rows asOneStatement() gives.
+    /// `progress` (may be null) is called on the calling thread while it
+    /// runs, as Cancellable's is: false stops every piece on every link and
+    /// throws StatementCancelled. A piece that fails fails the whole
+    /// statement with a DatabaseError naming its link: never the rows of
+    /// some pieces, never an empty result for a failure.
+    virtual void streamGathered(const GatheredStatement& statement, ResultSink& sink,
+                                const ProgressCallback* progress) = 0;
+};
+
+/// The name `link` is compared by where the database cannot resolve it:
+/// upper case, without surrounding blanks, as Oracle and the embedded
+/// engine read link names.
+QELVAN_EXPORT std::string plainLinkName(std::string_view link);
+
 /// Maps database names such as "VUQ" to open databases owned by the host.
 class QELVAN_EXPORT Session {
 public:

@@ -239,6 +239,34 @@ void EmbeddedDatabase::streamWithProgress(std::string_view statement, ResultSink
     runStatement(statement, &progress, sink);
 }
 
+std::string EmbeddedDatabase::linkTarget(std::string_view link)
+{
+    std::string file;
+    try {
+        file = connectionLinks().resolve(plainLinkName(link));
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::u8path(file), error);
+    return error ? file : resolved.u8string();
+}
+
+void EmbeddedDatabase::prepareLinks(const std::vector<std::string>&) {}
+
+void EmbeddedDatabase::streamGathered(const GatheredStatement& statement, ResultSink& sink,
+                                      const ProgressCallback* progress)
+{
+    runStatement(statement.asOneStatement(), progress, sink);
+}
+
+LinkAttachments& EmbeddedDatabase::connectionLinks()
+{
+    if (m_running == 0)
+        connection();
+    return *m_links;
+}
+
 // A read-only file may be replaced under us (the nightly copy of a company's
 // database), and a connection keeps reading the file it opened. Opening it
 // for every statement costs about a millisecond; opening it again only when

@@ -13,7 +13,7 @@ namespace qelvan::db {
 
 class LinkAttachments;
 
-class EmbeddedDatabase final : public Database, public Cancellable, public DialectAware {
+class EmbeddedDatabase final : public Database, public Cancellable, public DialectAware, public LinkAware {
 public:
     /// Throws DatabaseError when `path` cannot be opened as a database or is
     /// not a regular file. A missing file is not created.
@@ -36,9 +36,19 @@ public:
     void streamWithProgress(std::string_view statement, ResultSink& sink, const ProgressCallback& progress) override;
     SqlDialect dialect() const override { return SqlDialect::Embedded; }
 
+    /// The file DB_LINKS names for `link` now, as the file system resolves
+    /// it (symbolic links and "..") so two names of one file are one
+    /// target; empty for a link DB_LINKS does not hold.
+    std::string linkTarget(std::string_view link) override;
+    /// Nothing to prepare: a link's file is opened by the statement that reads it.
+    void prepareLinks(const std::vector<std::string>& links) override;
+    void streamGathered(const GatheredStatement& statement, ResultSink& sink,
+                        const ProgressCallback* progress) override;
+
 private:
     ConnectionHandle open() const;
     sqlite3* connection();
+    LinkAttachments& connectionLinks();   // of the connection as it is now
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
 
     std::string m_path;   // absolute, or one of SQLite's own names (":memory:", a URI)

@@ -40,6 +40,11 @@ public:
     /// The file an attached link reads, as resolved; empty for other links.
     std::string fileOf(const std::string& upperLink) const;
 
+    /// The file `upperLink` names in DB_LINKS now, a relative name taken
+    /// from the host database's folder. Throws DatabaseError naming the link
+    /// when DB_LINKS has no such link or no file name for it.
+    std::string resolve(const std::string& upperLink) const;
+
 private:
     struct Attached {
         std::string link;
@@ -47,7 +52,6 @@ private:
         std::optional<FileState> state;   // when attached
     };
 
-    std::string resolve(const std::string& link) const;
     void attach(const std::string& link, const std::string& file);
     void detach(const std::string& link) noexcept;
     void forget(const std::string& link) noexcept;   // detaches and drops the entry

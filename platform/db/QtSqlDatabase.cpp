@@ -283,7 +283,7 @@ void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink, const P
     runQuery(db, statement, sink, [&] { return !(*progress)(); }, nullptr);
 }
 
-class QtSqlDatabase final : public Database, public Cancellable, public DialectAware {
+class QtSqlDatabase final : public Database, public Cancellable, public DialectAware, public LinkAware {
 public:
     explicit QtSqlDatabase(QString connectionName) : m_name(std::move(connectionName))
     {
@@ -315,6 +315,21 @@ public:
     }
 
     SqlDialect dialect() const override { return m_postgres ? SqlDialect::PostgreSQL : SqlDialect::Oracle; }
+
+    // A link is the foreign server of its folded name on PostgreSQL; other
+    // servers resolve link names as Oracle does.
+    std::string linkTarget(std::string_view link) override
+    {
+        return m_postgres ? db::postgresServerName(plainLinkName(link)) : plainLinkName(link);
+    }
+
+    void prepareLinks(const std::vector<std::string>&) override {}
+
+    void streamGathered(const GatheredStatement& statement, ResultSink& sink,
+                        const ProgressCallback* progress) override
+    {
+        runStatement(statement.asOneStatement(), progress, sink);
+    }
 
 private:
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)

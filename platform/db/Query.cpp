@@ -4,6 +4,7 @@
 #include "db/RowStore.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qelvan::db {
 
@@ -52,6 +53,9 @@ DatabaseError fieldNotFound(const QString& name)
 struct Query::Impl {
     QString databaseName;
     QStringList sql;
+    // Set with the statement text it stands for: run only while sql() still is that text.
+    std::optional<GatheredStatement> gathered;
+    QString gatheredText;
     std::vector<FieldDef> defs;
 
     bool active = false;
@@ -111,18 +115,53 @@ SqlDialect Query::dialect() const
     return dialectOf(databaseNamed(d->databaseName));
 }
 
+void Query::setGathered(GatheredStatement statement)
+{
+    d->gatheredText = QString::fromStdString(statement.asOneStatement());
+    d->sql = QStringList{d->gatheredText};
+    d->gathered = std::move(statement);
+}
+
+std::string Query::linkTarget(const QString& link) const
+{
+    const std::string name = plainLinkName(link.toStdString());
+    if (auto* links = dynamic_cast<LinkAware*>(&databaseNamed(d->databaseName))) {
+        std::string target = links->linkTarget(name);
+        if (!target.empty())
+            return target;
+    }
+    return name;
+}
+
+void Query::prepareLinks(const QStringList& links) const
+{
+    auto* aware = dynamic_cast<LinkAware*>(&databaseNamed(d->databaseName));
+    if (!aware)
+        return;
+    std::vector<std::string> names;
+    for (const QString& link : links)
+        names.push_back(link.toStdString());
+    aware->prepareLinks(names);
+}
+
 void Query::open()
 {
     if (d->active)
         return;
     Database& database = databaseNamed(d->databaseName);
-    const std::string statement = d->sql.join(QLatin1Char('\n')).toStdString();
+    const QString text = d->sql.join(QLatin1Char('\n'));
+    const std::string statement = text.toStdString();
+    const GatheredStatement* gathered = d->gathered && d->gatheredText == text ? &*d->gathered : nullptr;
+    auto* links = gathered ? dynamic_cast<LinkAware*>(&database) : nullptr;
     // Row by row into the compact store: the result is never held twice.
     RowStore rows;
     StatementWatch* const watched = defaultWatch();
     auto* cancellable = watched ? dynamic_cast<Cancellable*>(&database) : nullptr;
-    if (!cancellable) {
-        database.stream(statement, rows);
+    if (!cancellable && !(watched && links)) {
+        if (links)
+            links->streamGathered(*gathered, rows, nullptr);
+        else
+            database.stream(statement, rows);
     } else {
         // One watched statement at a time: the watch handles the
         // application's events from inside the running one, where a click or
@@ -144,7 +183,11 @@ void Query::open()
         watching = true;
         watch.started();
         const Finished finished{watch, watching};
-        cancellable->streamWithProgress(statement, rows, [&watch] { return watch.proceed(); });
+        const ProgressCallback progress = [&watch] { return watch.proceed(); };
+        if (links)
+            links->streamGathered(*gathered, rows, &progress);
+        else
+            cancellable->streamWithProgress(statement, rows, progress);
     }
     rows.finish();
     adopt(std::move(rows));

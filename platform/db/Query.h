@@ -76,6 +76,21 @@ public:
     QStringList& sql();
     const QStringList& sql() const;
 
+    /// Makes `statement` the query's statement: sql() becomes its
+    /// asOneStatement(), and open() runs it piece by piece through the
+    /// database's LinkAware where the database has it (the statement as
+    /// one where it has not). Changing sql() afterwards drops it.
+    void setGathered(GatheredStatement statement);
+
+    /// What `link` reaches as the query's database resolves it (see
+    /// LinkAware::linkTarget): an answer for every link, its plain name
+    /// (plainLinkName) where the database cannot resolve links or does not
+    /// know this one. Throws DatabaseError as open() does.
+    std::string linkTarget(const QString& link) const;
+    /// Asks the query's database to get ready for `links`, where it can
+    /// (LinkAware::prepareLinks). Throws DatabaseError as open() does.
+    void prepareLinks(const QStringList& links) const;
+
     /// Persistent fields; with none, every result column is exposed.
     void addField(const FieldDef& def);
     const std::vector<FieldDef>& fieldDefs() const;

@@ -61,6 +61,34 @@ StatementCancelled::StatementCancelled() : DatabaseError("查询已取消") {}
 StatementCancelled::~StatementCancelled() = default;
 Cancellable::~Cancellable() = default;
 DialectAware::~DialectAware() = default;
+LinkAware::~LinkAware() = default;
+
+std::string GatheredStatement::asOneStatement() const
+{
+    std::string pieces = "(";
+    for (size_t i = 0; i < this->pieces.size(); ++i) {
+        if (i > 0)
+            pieces += " UNION ALL ";
+        pieces += this->pieces[i].statement;
+    }
+    pieces += ')';
+    std::string statement = outer;
+    const size_t at = statement.find(piecesName);
+    if (at == std::string::npos)
+        throw DatabaseError("statement over several links without " + std::string(piecesName));
+    statement.replace(at, piecesName.size(), pieces);
+    return statement;
+}
+
+std::string plainLinkName(std::string_view link)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!link.empty() && blank(link.front()))
+        link.remove_prefix(1);
+    while (!link.empty() && blank(link.back()))
+        link.remove_suffix(1);
+    return asciiUpper(link);
+}
 Database::~Database() = default;
 Session::~Session() = default;
 

@@ -11,7 +11,7 @@ endif()
 
 # The dynamic linker's own markers come with every shared object.
 set(allowed "^(_edata|_end|__bss_start|_init|_fini)$")
-set(contract_types "(Database|DatabaseError|StatementCancelled|Cancellable|DialectAware|ResultSink|Session|SimpleSession)")
+set(contract_types "(Database|DatabaseError|StatementCancelled|Cancellable|DialectAware|LinkAware|ResultSink|Session|SimpleSession)")
 if(KIND STREQUAL "db")
   # The public API of include/qelvan/: the session contract and the backends.
   set(types "${contract_types}")
@@ -19,12 +19,14 @@ if(KIND STREQUAL "db")
     "^qelvan::${types}::"
     "^(typeinfo|typeinfo name|vtable) for qelvan::${types}$"
     "^qelvan::ResultSet::columnIndex\\("
+    "^qelvan::GatheredStatement::asOneStatement"
+    "^qelvan::plainLinkName"
     "^qelvan::openEmbeddedDatabase\\("
     "^qelvan::wrapQtSqlConnection\\(")
   set(required "qelvan::openEmbeddedDatabase(" "qelvan::wrapQtSqlConnection(" "qelvan::SimpleSession::add("
     "qelvan::ResultSet::columnIndex(" "typeinfo for qelvan::DatabaseError"
     "typeinfo for qelvan::StatementCancelled" "typeinfo for qelvan::Cancellable"
-    "typeinfo for qelvan::DialectAware")
+    "typeinfo for qelvan::DialectAware" "typeinfo for qelvan::LinkAware")
 elseif(KIND STREQUAL "plugin")
   list(APPEND allowed "^showdll$")
   set(required "showdll")

@@ -276,3 +276,72 @@ TEST(DataSource, FollowsItsQueryAndForgetsAFreedOne)
 }
 
 } // namespace
+
+namespace {
+
+// Answers statements over several links piece by piece, as a backend that
+// reaches every link at once would, and records what it was asked.
+class PieceByPieceDatabase final : public qelvan::Database, public qelvan::LinkAware {
+public:
+    qelvan::ResultSet execute(std::string_view statement) override
+    {
+        oneStatements.emplace_back(statement);
+        return {{{"N", qelvan::ColumnType::Integer}}, {{std::int64_t(1)}}};
+    }
+    std::string linkTarget(std::string_view link) override { return link == "LNKA" ? "same.db" : ""; }
+    void prepareLinks(const std::vector<std::string>& links) override { prepared = links; }
+    void streamGathered(const qelvan::GatheredStatement& statement, qelvan::ResultSink& sink,
+                        const qelvan::ProgressCallback*) override
+    {
+        gathered = statement.pieces.size();
+        sink.begin({{"N", qelvan::ColumnType::Integer}});
+        const qelvan::CellView two = std::int64_t(2);
+        sink.row(&two);
+    }
+    std::vector<std::string> oneStatements;
+    std::vector<std::string> prepared;
+    size_t gathered = 0;
+};
+
+qelvan::GatheredStatement twoLinks()
+{
+    return {{{"LNKA", "SELECT 1 N FROM T@LNKA"}, {"LNKB", "SELECT 1 N FROM T@LNKB"}},
+            {{"N", qelvan::ColumnType::Integer}},
+            "SELECT SUM(N) N FROM QELVAN_PIECES P"};
+}
+
+} // namespace
+
+TEST(GatheredStatement, RunsPieceByPieceWhereTheDatabaseCanAndAsOneStatementElsewhere)
+{
+    EXPECT_EQ(twoLinks().asOneStatement(),
+              "SELECT SUM(N) N FROM (SELECT 1 N FROM T@LNKA UNION ALL SELECT 1 N FROM T@LNKB) P");
+
+    qelvan::SimpleSession session;
+    auto owned = std::make_unique<PieceByPieceDatabase>();
+    PieceByPieceDatabase& db = *owned;
+    session.add("VUQ", std::move(owned));
+    qelvan::db::setDefaultSession(&session);
+
+    Query query;
+    query.setDatabaseName("VUQ");
+    query.setGathered(twoLinks());
+    EXPECT_EQ(query.sql().join('\n').toStdString(), twoLinks().asOneStatement());
+    query.open();
+    EXPECT_EQ(db.gathered, 2u);
+    EXPECT_EQ(query.asFloat("N"), 2);
+    EXPECT_TRUE(db.oneStatements.empty());
+
+    // A statement text set afterwards is run as it stands.
+    query.close();
+    query.sql() = QStringList{"SELECT 1 N"};
+    query.open();
+    EXPECT_EQ(db.oneStatements, std::vector<std::string>{"SELECT 1 N"});
+
+    EXPECT_EQ(query.linkTarget(" lnka "), "same.db") << "blanks and case aside, as the engine reads link names";
+    EXPECT_EQ(query.linkTarget(" lnkc\t"), "LNKC") << "a link the database does not know: its plain name";
+    query.prepareLinks({"LNKA", "LNKB"});
+    EXPECT_EQ(db.prepared, (std::vector<std::string>{"LNKA", "LNKB"}));
+
+    qelvan::db::setDefaultSession(nullptr);
+}
