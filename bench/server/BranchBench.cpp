@@ -264,6 +264,27 @@ private:
     std::vector<PGconn*> m_connections;
 };
 
+/// The rows a statement streams, kept as a ResultSet.
+class Collect final : public ResultSink {
+public:
+    void begin(const std::vector<Column>& columns) override { rows.columns = columns; }
+    void row(const CellView* cells) override
+    {
+        std::vector<Cell>& row = rows.rows.emplace_back();
+        for (size_t i = 0; i < rows.columns.size(); ++i) {
+            if (const auto* text = std::get_if<std::string_view>(&cells[i]))
+                row.emplace_back(std::string(*text));
+            else if (const auto* whole = std::get_if<std::int64_t>(&cells[i]))
+                row.emplace_back(*whole);
+            else if (const auto* real = std::get_if<double>(&cells[i]))
+                row.emplace_back(*real);
+            else
+                row.emplace_back();
+        }
+    }
+    ResultSet rows;
+};
+
 /// One statement through the window's path, maybe cancelled.
 struct Outcome {
     double ms = 0;          ///< from the start to the answer
@@ -278,8 +299,27 @@ public:
     explicit WindowPath(const QString& connection) : m_db(wrapQtSqlConnection(connection.toStdString()))
     {
         m_cancellable = dynamic_cast<Cancellable*>(m_db.get());
-        if (!m_cancellable)
-            throw std::runtime_error("the Qt SQL backend is not Cancellable");
+        m_links = dynamic_cast<LinkAware*>(m_db.get());
+        if (!m_cancellable || !m_links)
+            throw std::runtime_error("the Qt SQL backend is not Cancellable and LinkAware");
+    }
+
+    /// What the window does when it shows a head office's list.
+    void prepare(const std::vector<std::string>& links) { m_links->prepareLinks(links); }
+
+    /// 全部公司 as the window opens it: piece by piece where the database
+    /// can (LinkAware), 取消 as the other run().
+    Outcome run(const GatheredStatement& statement, const std::function<bool(double)>& cancelNow)
+    {
+        return watched(cancelNow, [&](const ProgressCallback& progress) {
+            Collect rows;
+            m_links->streamGathered(statement, rows, &progress);
+            return std::move(rows.rows);
+        });
+    }
+    Outcome run(const GatheredStatement& statement, double cancelAfterMs = -1)
+    {
+        return run(statement, [cancelAfterMs](double ms) { return cancelAfterMs >= 0 && ms >= cancelAfterMs; });
     }
 
     /// Runs `statement` as the window does; 取消 at `cancelAfterMs` (< 0:
@@ -292,6 +332,15 @@ public:
     /// The same, 取消 when `cancelNow(ms since the start)` first says so; it
     /// is asked on each tick of the window's progress watch.
     Outcome run(const std::string& statement, const std::function<bool(double)>& cancelNow)
+    {
+        return watched(cancelNow, [&](const ProgressCallback& progress) {
+            return m_cancellable->executeWithProgress(statement, progress);
+        });
+    }
+
+private:
+    Outcome watched(const std::function<bool(double)>& cancelNow,
+                    const std::function<ResultSet(const ProgressCallback&)>& work)
     {
         Outcome out;
         const auto start = Clock::now();
@@ -306,7 +355,7 @@ public:
             return true;
         };
         try {
-            out.sums = sumsOf(m_cancellable->executeWithProgress(statement, progress));
+            out.sums = sumsOf(work(progress));
         } catch (const StatementCancelled&) {
             out.cancelled = true;
         } catch (const std::exception& e) {
@@ -321,9 +370,9 @@ public:
         return out;
     }
 
-private:
     std::unique_ptr<Database> m_db;
     Cancellable* m_cancellable = nullptr;
+    LinkAware* m_links = nullptr;
 };
 
 std::string summaryOfAll(const std::vector<Branch>& branches, size_t n)
@@ -332,6 +381,30 @@ std::string summaryOfAll(const std::vector<Branch>& branches, size_t n)
     for (size_t i = 0; i < n; ++i)
         companies.push_back(companyOf(branches[i]));
     return sales::summaryStatement(companies, kStart, kEnd, SqlDialect::PostgreSQL).toStdString();
+}
+
+/// 全部公司 of the first `n` branches as the window opens it: a grouped
+/// piece per link, and the outer statement joining the product names and
+/// summing again; asOneStatement() is summaryOfAll().
+GatheredStatement gatheredOfAll(const std::vector<Branch>& branches, size_t n)
+{
+    GatheredStatement statement;
+    for (size_t i = 0; i < n; ++i)
+        statement.pieces.push_back({branches[i].link.toStdString(),
+                                    sales::productTotalsStatement(QStringList{branches[i].code}, branches[i].link,
+                                                                  kStart, kEnd)
+                                        .toStdString()});
+    statement.columns = {{"SPDM00", ColumnType::Text},
+                         {"SL0000", ColumnType::Float},
+                         {"JE0000", ColumnType::Float},
+                         {"SE0000", ColumnType::Float}};
+    const QString marker = QStringLiteral("\x01");
+    QString outer = sales::summaryOfProductTotals(marker);
+    outer.replace(QLatin1Char('(') + marker + QLatin1Char(')'), QString::fromLatin1(GatheredStatement::piecesName));
+    statement.outer = outer.toStdString();
+    if (statement.asOneStatement() != summaryOfAll(branches, n))
+        throw std::logic_error("全部公司 gathered is not the window's statement");
+    return statement;
 }
 
 std::string spread(const std::vector<double>& values, const char* format = "%.1f (%.1f-%.1f)")
@@ -463,25 +536,29 @@ private:
     {
         bool right = true;
         const double rtt = 2.0 * m_options.latencyMs;
-        std::printf("\n全部公司 (one year, 4,000 lines a branch) through the window's path (A: the statement it "
-                    "sends, postgres_fdw), against a plain client sending every branch its grouped piece at once "
-                    "(B) and one company alone through the window's path (C); A B C in every pair, %d pairs; "
+        std::printf("\n全部公司 (one year, 4,000 lines a branch) through the window's path (A: opened as the window "
+                    "opens it, piece by piece where the backend can), today's one statement (T: postgres_fdw), a "
+                    "plain client sending every branch its grouped piece at once (B) and one company alone through "
+                    "the window's path (C); A T B C in every pair, %d pairs; "
                     "milliseconds median (min-max); round trips counted at the proxy, all branches together; "
                     "'in a row': (time - time without added latency) / RTT.\n",
                     m_options.pairs);
-        std::printf("| N | A: 全部公司 | round trips | in a row | A without latency | ÷ one company (A/C) | B: each branch its piece at "
-                    "once | B trips | A/B | C: one company |\n|---|---|---|---|---|---|---|---|---|---|\n");
+        std::printf("| N | A: 全部公司 | round trips | in a row | A without latency | ÷ one company (A/C) | T: today's "
+                    "one statement | T trips | B: each branch its piece at once | B trips | A/B | C: one company "
+                    "|\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         for (const int count : m_options.counts) {
             const size_t n = size_t(count);
             const std::string all = summaryOfAll(m_branches, n);
+            const GatheredStatement gathered = gatheredOfAll(m_branches, n);
             const std::string one =
                 sales::summaryStatement(m_branches[0].code, m_branches[0].link, kStart, kEnd, SqlDialect::PostgreSQL)
                     .toStdString();
             m_plain->connect(n);
             // Warm up, and the window's rows against the plain client's.
-            const Outcome first = m_window->run(all);
+            const Outcome first = m_window->run(gathered);
+            const Outcome today = m_window->run(all);
             const Sums expected = m_plain->run();
-            if (!first.error.empty() || !sameToTheCent(first.sums, expected)) {
+            if (!first.error.empty() || !sameToTheCent(first.sums, expected) || !sameToTheCent(today.sums, expected)) {
                 std::printf("!! N = %zu: the window's 全部公司 differs from the branches' pieces: %s\n", n,
                             describe(first, expected).c_str());
                 right = false;
@@ -492,17 +569,23 @@ private:
             m_proxy.setOneWayDelay(std::chrono::milliseconds(0));
             std::vector<double> atZero;
             for (int run = 0; run < 3; ++run)
-                atZero.push_back(m_window->run(all).ms);
+                atZero.push_back(m_window->run(gathered).ms);
             m_proxy.setOneWayDelay(std::chrono::milliseconds(m_options.latencyMs));
             const double local = spreadOf(atZero).median;
-            std::vector<double> a, aTrips, aRow, b, bTrips, c, ab, ac;
+            std::vector<double> a, aTrips, aRow, t, tTrips, b, bTrips, c, ab, ac;
             for (int pair = 0; pair < m_options.pairs; ++pair) {
                 long before = trips(n, true);
-                const Outcome o = m_window->run(all);
+                const Outcome o = m_window->run(gathered);
                 aTrips.push_back(double(trips(n, true) - before));
                 a.push_back(o.ms);
                 aRow.push_back((o.ms - local) / rtt);
                 if (!o.error.empty() || !sameToTheCent(o.sums, expected))
+                    right = false;
+                before = trips(n, true);
+                const Outcome oneStatement = m_window->run(all);
+                tTrips.push_back(double(trips(n, true) - before));
+                t.push_back(oneStatement.ms);
+                if (!oneStatement.error.empty() || !sameToTheCent(oneStatement.sums, expected))
                     right = false;
                 before = trips(n, false);
                 Sums plain;
@@ -514,22 +597,28 @@ private:
                 ab.push_back(a.back() / b.back());
                 ac.push_back(a.back() / c.back());
             }
-            std::printf("| %zu | %s | %s | %s | %.1f | %s | %s | %s | %s | %s |\n", n, spread(a).c_str(),
+            std::printf("| %zu | %s | %s | %s | %.1f | %s | %s | %s | %s | %s | %s | %s |\n", n, spread(a).c_str(),
                         spread(aTrips, "%.0f (%.0f-%.0f)").c_str(), spread(aRow, "%.1f").c_str(), local,
-                        spread(ac, "%.2f (%.2f-%.2f)").c_str(), spread(b).c_str(),
+                        spread(ac, "%.2f (%.2f-%.2f)").c_str(), spread(t).c_str(),
+                        spread(tTrips, "%.0f (%.0f-%.0f)").c_str(), spread(b).c_str(),
                         spread(bTrips, "%.0f (%.0f-%.0f)").c_str(), spread(ab, "%.2f (%.2f-%.2f)").c_str(),
                         spread(c).c_str());
             std::fflush(stdout);
         }
         if (m_options.firstPairs > 0) {
-            std::printf("\nThe first 全部公司 of a session: a new host session (its links opened by the statement), "
+            std::printf("\nThe first 全部公司 of a session: a new host session, the links of the list prepared as the "
+                        "window does when it shows the list (right before: a clerk who asks at once), then 全部公司 "
+                        "as the window opens it, "
                         "against the plain client opening every branch's connection at once and sending its piece; "
                         "%d pairs, milliseconds median (min-max).\n| N | A: first 全部公司 | round trips | B: connect "
                         "all at once + pieces | B trips |\n|---|---|---|---|---|\n",
                         m_options.firstPairs);
             for (const int count : m_options.counts) {
                 const size_t n = size_t(count);
-                const std::string all = summaryOfAll(m_branches, n);
+                const GatheredStatement gathered = gatheredOfAll(m_branches, n);
+                std::vector<std::string> links;
+                for (size_t i = 0; i < n; ++i)
+                    links.push_back(m_branches[i].link.toStdString());
                 std::vector<double> a, aTrips, b, bTrips;
                 for (int pair = 0; pair < m_options.firstPairs; ++pair) {
                     const QString name = QStringLiteral("branch-host-first");
@@ -537,7 +626,10 @@ private:
                         open(name, m_options.folder, m_options.hostPort, kDatabase);
                         WindowPath fresh(name);
                         const long before = trips(n, true);
-                        const Outcome o = fresh.run(all);
+                        const auto started = Clock::now();
+                        fresh.prepare(links);
+                        Outcome o = fresh.run(gathered);
+                        o.ms = msSince(started);
                         a.push_back(o.ms);
                         aTrips.push_back(double(trips(n, true) - before));
                         if (!o.error.empty()) {
@@ -595,7 +687,7 @@ private:
     {
         const size_t n = size_t(m_options.faultBranches);
         const Branch& broken = m_branches[n - 1];
-        const std::string all = summaryOfAll(m_branches, n);
+        const GatheredStatement all = gatheredOfAll(m_branches, n);
         m_plain->connect(n);
         const Sums expected = m_plain->run();
         m_window->run(all);
@@ -796,7 +888,7 @@ private:
         local.replace(QLatin1String("@LOCAL A"), QLatin1String(" A"));
         const std::string onReplica = local.toStdString();
         auto replicaPath = std::make_unique<WindowPath>(QStringLiteral("branch-replica"));
-        const std::string all = summaryOfAll(m_branches, n);
+        const GatheredStatement all = gatheredOfAll(m_branches, n);
         m_plain->connect(n);
         const Sums expected = m_plain->run();
         const Outcome check = replicaPath->run(onReplica);
