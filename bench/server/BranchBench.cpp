@@ -781,7 +781,8 @@ private:
                 std::string answer = describe(o, expected);
                 if (!cancel && o.cancelled)
                     answer = "no answer within " + std::to_string(m_options.faultWaitS) + " s";
-                std::printf("| %s | %s | %.0f ms | %s | %s | %s | %s, %.0f ms |\n", label, cancel ? "500 ms" : "-",
+                std::printf("| %s | %s | %.0f ms | %s | %s | %s | %s, %.0f ms |\n", label,
+                            !cancel ? "-" : midQuery ? "200 ms after" : "at 500 ms",
                             o.ms, took, answer.c_str(), later.c_str(), describe(next, expected).c_str(), next.ms);
                 std::fflush(stdout);
                 if (!o.cancelled && o.error.empty() && !sameToTheCent(o.sums, expected)) {
