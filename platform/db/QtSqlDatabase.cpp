@@ -7,6 +7,8 @@
 
 #include <qelvan/backends.h>
 
+#include "db/AsciiText.h"
+#include "db/GatheredOnPostgres.h"
 #include "db/PostgresDialect.h"
 #include "db/PostgresFailure.h"
 #include "db/QtSqlConnection.h"
@@ -198,39 +200,100 @@ void runQuery(QSqlDatabase& db, std::string_view statement, ResultSink& sink, co
         throw DatabaseError(db::errorText(query.lastError()));
 }
 
-// The statement on a thread of its own while this thread asks `progress`
-// every few milliseconds; when it says stop, the server is asked to cancel
-// and this thread waits for the statement to end (still asking `progress`,
-// so a box stays painted). The connection is the statement thread's alone
-// meanwhile: nothing here touches it, and the sink is handed rows only
-// there. The exceptions of either thread are passed on here.
-void runOnItsOwnThread(QSqlDatabase& db, std::string_view statement, ResultSink& sink,
-                       const ProgressCallback& progress, db::ServerCancel& cancel)
-{
+// A statement that 取消 gave up waiting for: the server has not ended it
+// (its network gone, a cancel request that cannot reach it), and it keeps
+// the connection until it does. Nothing else may use the connection
+// meanwhile; the window is not held for it.
+struct StatementInFlight {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    bool abandoned = false;       ///< nobody waits for its rows any more
     std::atomic<bool> stopping{false};
     std::exception_ptr failure;
-    std::thread worker([&] {
+    std::unique_ptr<db::ServerCancel> cancel;
+    std::thread worker;
+
+    bool givenUp()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return abandoned;
+    }
+    void giveUp()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        abandoned = true;
+    }
+
+    bool waitFor(std::chrono::milliseconds time)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return ended.wait_for(lock, time, [&] { return done; });
+    }
+};
+
+// Hands rows on until the statement is given up; the sink may be gone then.
+class GuardedSink final : public ResultSink {
+public:
+    GuardedSink(ResultSink& sink, StatementInFlight& flight) : m_sink(sink), m_flight(flight) {}
+    void begin(const std::vector<Column>& columns) override
+    {
+        const std::lock_guard<std::mutex> lock(m_flight.mutex);
+        if (m_flight.abandoned)
+            throw StatementCancelled();
+        m_sink.begin(columns);
+    }
+    void row(const CellView* cells) override
+    {
+        const std::lock_guard<std::mutex> lock(m_flight.mutex);
+        if (m_flight.abandoned)
+            throw StatementCancelled();
+        m_sink.row(cells);
+    }
+
+private:
+    ResultSink& m_sink;
+    StatementInFlight& m_flight;
+};
+
+// How long 取消 waits for the server to end a statement before it gives
+// the window back and leaves the statement to end on its own.
+constexpr auto kGiveUpAfter = std::chrono::milliseconds(800);
+
+// The statement on a thread of its own while this thread asks `progress`
+// every few milliseconds; when it says stop, the server is asked to cancel
+// and this thread waits for the statement to end (still asking `progress`,
+// so a box stays painted), for kGiveUpAfter at most: a statement still
+// running then is left in `leftRunning`, holding the connection. The
+// connection is the statement thread's alone meanwhile: nothing here touches
+// it, and the sink is handed rows only there. The exceptions of either
+// thread are passed on here.
+void runOnItsOwnThread(QSqlDatabase& db, std::string_view statement, ResultSink& sink,
+                       const ProgressCallback& progress, std::unique_ptr<db::ServerCancel> serverCancel,
+                       std::shared_ptr<StatementInFlight>& leftRunning)
+{
+    auto flight = std::make_shared<StatementInFlight>();
+    flight->cancel = std::move(serverCancel);
+    auto guarded = std::make_shared<GuardedSink>(sink, *flight);
+    flight->worker = std::thread([flight, guarded, db, text = std::string(statement)]() mutable {
+        std::exception_ptr failure;
         try {
-            runQuery(db, statement, sink, [&] { return stopping.load(); }, &cancel);
+            runQuery(db, text, *guarded, [&] { return flight->stopping.load(); }, flight->cancel.get());
         } catch (...) {
             failure = std::current_exception();
         }
-        const std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        ended.notify_all();
+        const std::lock_guard<std::mutex> lock(flight->mutex);
+        flight->failure = failure;
+        flight->done = true;
+        flight->ended.notify_all();
     });
 
     std::exception_ptr progressFailure;
     auto lastCancel = std::chrono::steady_clock::now();
+    auto stoppedAt = lastCancel;
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, kPollInterval, [&] { return done; }))
-                break;
-        }
+        if (flight->waitFor(kPollInterval))
+            break;
         bool goOn = false;
         try {
             goOn = progress();
@@ -239,27 +302,39 @@ void runOnItsOwnThread(QSqlDatabase& db, std::string_view statement, ResultSink&
                 progressFailure = std::current_exception();
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!stopping && !goOn) {
-            stopping = true;
-            cancel.cancel();
-            lastCancel = now;
-        } else if (stopping && now - lastCancel >= kCancelAgain) {
-            cancel.cancel();
+        if (!flight->stopping && !goOn) {
+            flight->stopping = true;
+            flight->cancel->cancel();
+            lastCancel = stoppedAt = now;
+        } else if (flight->stopping && now - stoppedAt >= kGiveUpAfter) {
+            {
+                const std::lock_guard<std::mutex> lock(flight->mutex);
+                if (!flight->done) {
+                    flight->abandoned = true;
+                    leftRunning = flight;
+                }
+            }
+            if (leftRunning == flight)
+                break;
+        } else if (flight->stopping && now - lastCancel >= kCancelAgain) {
+            flight->cancel->cancel();
             lastCancel = now;
         }
     }
-    worker.join();
+    if (leftRunning != flight)
+        flight->worker.join();
     if (progressFailure)
         std::rethrow_exception(progressFailure);
-    if (stopping)
+    if (flight->stopping)
         throw StatementCancelled();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (flight->failure)
+        std::rethrow_exception(flight->failure);
 }
 
 // One statement with the progress the caller asked for, by the best means
 // the driver allows.
-void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink, const ProgressCallback* progress = nullptr)
+void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink, const ProgressCallback* progress,
+         std::shared_ptr<StatementInFlight>& leftRunning)
 {
     if (!progress || !*progress)
         return runQuery(db, statement, sink, {}, nullptr);
@@ -279,9 +354,16 @@ void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink, const P
     if (db.driver()->subscribedToNotifications().isEmpty())
         cancel = db::ServerCancel::forConnection(db);
     if (cancel)
-        return runOnItsOwnThread(db, statement, sink, *progress, *cancel);
+        return runOnItsOwnThread(db, statement, sink, *progress, std::move(cancel), leftRunning);
     runQuery(db, statement, sink, [&] { return !(*progress)(); }, nullptr);
 }
+
+// Discards rows nobody reads (the links opened ahead of a statement).
+class NoRows final : public ResultSink {
+public:
+    void begin(const std::vector<Column>&) override {}
+    void row(const CellView*) override {}
+};
 
 class QtSqlDatabase final : public Database, public Cancellable, public DialectAware, public LinkAware {
 public:
@@ -291,6 +373,16 @@ public:
         if (!db.isValid() || !db.isOpen())
             throw DatabaseError("数据库连接“" + m_name.toStdString() + "”没有打开");
         m_postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    }
+
+    ~QtSqlDatabase() override
+    {
+        // A statement the server has not ended keeps its thread; it ends
+        // with the statement, owning what it uses.
+        if (m_inFlight && m_inFlight->worker.joinable()) {
+            m_inFlight->stopping = true;
+            m_inFlight->worker.detach();
+        }
     }
 
     ResultSet execute(std::string_view statement) override
@@ -323,17 +415,91 @@ public:
         return m_postgres ? db::postgresServerName(plainLinkName(link)) : plainLinkName(link);
     }
 
-    void prepareLinks(const std::vector<std::string>&) override {}
+    void prepareLinks(const std::vector<std::string>& links) override
+    {
+        if (!m_postgres || links.empty() || m_gather == Gather::No)
+            return;
+        if (m_inFlight) {
+            if (!m_inFlight->waitFor(std::chrono::milliseconds(0)))
+                return;
+            settle();
+        }
+        QSqlDatabase db = connection();
+        if (!db.driver()->subscribedToNotifications().isEmpty())
+            return;
+        std::unique_ptr<db::ServerCancel> cancel = db::ServerCancel::forConnection(db);
+        if (!cancel)
+            return;
+        // Connections are opened on the host server by the extension, one
+        // after the other (dblink connects synchronously), while the clerk
+        // picks the dates: on the window's connection, so that the next
+        // statement of the session finds them; it waits for the rest.
+        auto flight = std::make_shared<StatementInFlight>();
+        flight->cancel = std::move(cancel);
+        auto found = std::make_shared<std::atomic<int>>(int(m_gather));
+        const std::string prepare = db::prepareStatement(links);
+        flight->worker = std::thread([flight, found, db, prepare]() mutable {
+            try {
+                NoRows none;
+                const auto stop = [&] { return flight->stopping.load(); };
+                if (Gather(found->load()) == Gather::Unknown)
+                    found->store(int(askGather(db) ? Gather::Yes : Gather::No));
+                if (Gather(found->load()) == Gather::Yes && !stop())
+                    runQuery(db, prepare, none, stop, flight->cancel.get());
+            } catch (...) {
+                // A link that cannot be opened now is named by the statement that needs it.
+            }
+            const std::lock_guard<std::mutex> lock(flight->mutex);
+            flight->done = true;
+            flight->ended.notify_all();
+        });
+        m_inFlight = std::move(flight);
+        m_found = std::move(found);
+    }
 
     void streamGathered(const GatheredStatement& statement, ResultSink& sink,
                         const ProgressCallback* progress) override
     {
-        runStatement(statement.asOneStatement(), progress, sink);
+        if (!m_postgres)
+            return runStatement(statement.asOneStatement(), progress, sink);
+        waitForTheConnection(progress);
+        QSqlDatabase db = connection();
+        if (m_gather == Gather::Unknown)
+            m_gather = askGather(db) ? Gather::Yes : Gather::No;
+        if (m_gather == Gather::No)
+            return runStatement(statement.asOneStatement(), progress, sink);
+
+        const db::PostgresRewrite outer = db::rewriteForPostgres(statement.outer);
+        const std::string host = db::gatherStatement(statement, outer.statement);
+        try {
+            runAgainIfBroken(db, host, sink, progress);
+        } catch (const StatementCancelled&) {
+            throw;
+        } catch (const db::ConnectionLost&) {
+            throw;
+        } catch (const DatabaseError& e) {
+            std::string named = db::explainGatherFailure(e.what(), statement);
+            if (named.empty())
+                named = db::explainPostgresFailure(db, e.what(), outer);
+            throw DatabaseError(named);
+        }
     }
 
 private:
+    enum class Gather { Unknown, Yes, No };
+
+    // Whether the session may call the extension's gather (asked once).
+    static bool askGather(QSqlDatabase& db)
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        return query.exec(QString::fromLatin1(db::kGatherAvailableStatement)) && query.next() &&
+               query.value(0).toBool();
+    }
+
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
     {
+        waitForTheConnection(progress);
         QSqlDatabase db = connection();
         if (!m_postgres)
             return runAgainIfBroken(db, statement, sink, progress);
@@ -350,6 +516,45 @@ private:
         }
     }
 
+    // Joins what ran on the connection without the window.
+    void settle()
+    {
+        if (m_inFlight->worker.joinable())
+            m_inFlight->worker.join();
+        if (m_found && Gather(m_found->load()) != Gather::Unknown)
+            m_gather = Gather(m_found->load());
+        m_inFlight.reset();
+        m_found.reset();
+    }
+
+    // The connection free for the next statement: the links being opened
+    // ahead are waited for (取消 stops that too), a statement the server has
+    // not ended after 取消 for a moment, and then the clerk is told.
+    void waitForTheConnection(const ProgressCallback* progress)
+    {
+        if (!m_inFlight)
+            return;
+        const bool leftOver = m_inFlight->givenUp();
+        const auto started = std::chrono::steady_clock::now();
+        auto stoppedAt = started;
+        while (!m_inFlight->waitFor(kPollInterval)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (leftOver && now - started >= kGiveUpAfter)
+                throw DatabaseError("上一个查询已取消，但数据库服务器还没有结束它（与服务器之间的网络可能中断了）。"
+                                    "它结束之前这个连接不能查询，请稍后再试。");
+            if (!leftOver && progress && *progress && !m_inFlight->stopping && !(*progress)()) {
+                m_inFlight->stopping = true;
+                m_inFlight->cancel->cancel();
+                stoppedAt = now;
+            }
+            if (m_inFlight->stopping && now - stoppedAt >= kGiveUpAfter) {
+                m_inFlight->giveUp();
+                throw StatementCancelled();
+            }
+        }
+        settle();
+    }
+
     // A connection found broken (the server restarted, or ended the session)
     // is opened again once with its own parameters, and the statement runs
     // again on it if nothing of its result was handed on yet.
@@ -358,14 +563,15 @@ private:
     {
         WatchedSink watched(sink);
         try {
-            run(db, statement, watched, progress);
+            run(db, statement, watched, progress, m_inFlight);
         } catch (const StatementCancelled&) {
             throw;
         } catch (const DatabaseError&) {
             if (watched.begun() || !db::connectionBroken(db, m_postgres))
                 throw;
             db::reopen(db);
-            run(db, statement, watched, progress);
+            // The extension's connections were the old session's.
+            run(db, statement, watched, progress, m_inFlight);
         }
     }
 
@@ -384,6 +590,10 @@ private:
 
     QString m_name;
     bool m_postgres = false;
+    Gather m_gather = Gather::Unknown;
+    /// What runs on the connection without the window waiting for it.
+    std::shared_ptr<StatementInFlight> m_inFlight;
+    std::shared_ptr<std::atomic<int>> m_found;   ///< what the links' preparation found out
 };
 
 } // namespace
