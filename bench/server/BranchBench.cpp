@@ -667,7 +667,8 @@ private:
                 watch = open(name, m_options.folder, port, QStringLiteral("postgres"));
             QSqlQuery q(watch);
             q.exec(QStringLiteral("SELECT datname, state || coalesce(' (' || wait_event || ')', '') FROM "
-                                  "pg_stat_activity WHERE application_name = 'postgres_fdw' AND state <> 'idle'"));
+                                  "pg_stat_activity WHERE backend_type = 'client backend' AND datname LIKE 'qelvan\\_branches\\_br%' "
+                                  "AND application_name <> 'psql' AND state <> 'idle'"));
             while (q.next()) {
                 QString& entry = found[q.value(0).toString()];
                 entry += (entry.isEmpty() ? QString() : QStringLiteral(", ")) + q.value(1).toString();
@@ -727,7 +728,7 @@ private:
             const QString name = QStringLiteral("branch-watch-%1").arg(broken.serverPort);
             return scalar(QSqlDatabase::database(name, false),
                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND "
-                                         "application_name = 'postgres_fdw' AND wait_event_type = 'Lock'")
+                                         "application_name <> 'psql' AND wait_event_type = 'Lock'")
                               .arg(broken.database))
                        .toInt() > 0;
         };
@@ -737,7 +738,7 @@ private:
             if (!watch.isValid())
                 watch = open(name, m_options.folder, broken.serverPort, QStringLiteral("postgres"));
             exec(watch, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
-                                       "AND application_name = 'postgres_fdw'")
+                                       "AND backend_type = 'client backend' AND application_name <> 'psql'")
                             .arg(broken.database));
         };
         enum Case { Locked, Silent, Down, Ended, Cut };
