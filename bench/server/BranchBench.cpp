@@ -666,9 +666,11 @@ private:
             if (!watch.isValid())
                 watch = open(name, m_options.folder, port, QStringLiteral("postgres"));
             QSqlQuery q(watch);
+            // The host's sessions on the branches, whatever reaches them (postgres_fdw, dblink);
+            // psql holds the faults' locks.
             q.exec(QStringLiteral("SELECT datname, state || coalesce(' (' || wait_event || ')', '') FROM "
-                                  "pg_stat_activity WHERE backend_type = 'client backend' AND datname LIKE 'qelvan\\_branches\\_br%' "
-                                  "AND application_name <> 'psql' AND state <> 'idle'"));
+                                  "pg_stat_activity WHERE backend_type = 'client backend' AND datname LIKE "
+                                  "'qelvan\\_branches\\_br%' AND application_name <> 'psql' AND state <> 'idle'"));
             while (q.next()) {
                 QString& entry = found[q.value(0).toString()];
                 entry += (entry.isEmpty() ? QString() : QStringLiteral(", ")) + q.value(1).toString();
