@@ -169,7 +169,11 @@ void addDecimal(SumState& s, std::uint64_t magnitude, int exponent, bool negativ
         }
         Wide128 term = Wide128(magnitude);
         const int scale = s.decimals + exponent;
-        if (scale == 0
+        // Below 10^18 the product of a 64-bit magnitude cannot leave 127
+        // bits: a plain multiplication, no checked one.
+        if (scale <= 18)
+            term = Wide128(magnitude) * kPowers128.value[scale];
+        if (scale <= 18
             || (scale <= 38 && !__builtin_mul_overflow(Wide128(magnitude), kPowers128.value[scale], &term))) {
             if (negative)
                 term = -term;
@@ -208,6 +212,21 @@ int digitCount(std::uint64_t n)
     return count;
 }
 
+Decimal fromScaled(std::int64_t n, int k)
+{
+    Decimal d;
+    d.negative = n < 0;
+    d.digits = std::uint64_t(n < 0 ? -n : n);
+    d.exponent = -k;
+    while (d.digits != 0 && d.digits % 10 == 0) {
+        d.digits /= 10;
+        ++d.exponent;
+    }
+    if (d.digits == 0)
+        d.exponent = 0;
+    return d;
+}
+
 // x - n·10^-k, where `y` is the double of n·10^-k, to a relative error far
 // below what it is compared with.
 double signedDistance(double x, double y, std::int64_t n, int k)
@@ -243,7 +262,9 @@ enum class Noise { No, Yes, Unsure };
 // as decimalOf decides it. Unsure where the doubles' rounding leaves open
 // whether a decimal of 16 digits reads back as `x`; the caller then asks for
 // the shortest digits.
-Noise noiseAround(double x, double y, std::int64_t n, int k)
+// When a decimal of 16 digits reads back as `x`, `sixteen` (if given) is
+// set to it: the shortest digits of `x`.
+Noise noiseAround(double x, double y, std::int64_t n, int k, Decimal* sixteen = nullptr)
 {
     const double delta = signedDistance(x, y, n, k);
     if (!guardDigitsZero(delta, n, k))
@@ -264,14 +285,25 @@ Noise noiseAround(double x, double y, std::int64_t n, int k)
     std::memcpy(&bits, &ax, sizeof bits);
     if ((bits & ((std::uint64_t(1) << 52) - 1)) == 0)
         return Noise::Unsure;   // a power of two reads back from an uneven interval
-    const double halfUlp = (std::nextafter(ax, HUGE_VAL) - ax) / 2;
-    const double nearest16 = std::nearbyint(delta / step16) * step16;
-    const double off = std::fabs(delta - nearest16);
+    double next;
+    const std::uint64_t nextBits = bits + 1;
+    std::memcpy(&next, &nextBits, sizeof next);
+    const double halfUlp = (next - ax) / 2;
+    const double steps = std::nearbyint(delta / step16);
+    const double off = std::fabs(delta - steps * step16);
     if (off > halfUlp * 1.000001)
         return Noise::Yes;
-    if (off < halfUlp * 0.999999)
-        return Noise::No;
-    return Noise::Unsure;
+    if (off >= halfUlp * 0.999999)
+        return Noise::Unsure;
+    // n·10^-k on the grid of 16 digits, and the steps to x's own decimal.
+    const int decimals16 = 15 - decade;
+    if (sixteen && decimals16 - k <= 18) {
+        std::int64_t scaled = n;
+        for (int i = k; i < decimals16; ++i)
+            scaled *= 10;
+        *sixteen = fromScaled(scaled + std::int64_t(steps), decimals16);
+    }
+    return Noise::No;
 }
 
 struct Probe {
@@ -288,20 +320,6 @@ Probe probe(double x, int k)
     return {std::int64_t(scaled), scaled / kPowersOfTen[k], true};
 }
 
-Decimal fromScaled(std::int64_t n, int k)
-{
-    Decimal d;
-    d.negative = n < 0;
-    d.digits = std::uint64_t(n < 0 ? -n : n);
-    d.exponent = -k;
-    while (d.digits != 0 && d.digits % 10 == 0) {
-        d.digits /= 10;
-        ++d.exponent;
-    }
-    if (d.digits == 0)
-        d.exponent = 0;
-    return d;
-}
 
 // The shortest digits that read back as `x`; `count` their number.
 Decimal shortestDecimal(double x, int& count)
@@ -387,7 +405,8 @@ void addValue(SumState& s, double x, bool subtract)
     // that can be x or the noise around it: no other scale need be tried.
     const auto near = [x](const Probe& c) { return c.n != 0 && ulpsBetween(x, c.y) <= kNoiseUlps; };
     bool candidate = first.fits && near(first);
-    Noise noise = candidate ? noiseAround(x, first.y, first.n, current) : Noise::No;
+    Decimal sixteen;
+    Noise noise = candidate ? noiseAround(x, first.y, first.n, current, &sixteen) : Noise::No;
     Probe found = first;
     int foundDecimals = current;
     for (int k = first.fits ? current + 1 : 0; !candidate && k <= kMostDecimals; ++k) {
@@ -405,7 +424,7 @@ void addValue(SumState& s, double x, bool subtract)
         }
         candidate = near(c);
         if (candidate)
-            noise = noiseAround(x, c.y, c.n, k);
+            noise = noiseAround(x, c.y, c.n, k, &sixteen);
     }
     if (noise == Noise::Yes) {
         s.probeDecimals = std::max(s.probeDecimals, foundDecimals);
@@ -413,7 +432,10 @@ void addValue(SumState& s, double x, bool subtract)
         return;
     }
     int digits = 0;
-    const Decimal d = candidate && noise == Noise::No ? shortestDecimal(x, digits) : decimalFromText(x);
+    const bool found16 = sixteen.digits != 0;
+    const Decimal d = !candidate || noise != Noise::No ? decimalFromText(x)
+                      : found16                        ? sixteen
+                                                       : shortestDecimal(x, digits);
     addDecimal(s, d.digits, d.exponent, d.negative != subtract);
 }
 
