@@ -10,7 +10,7 @@
 // The resident peak of each export above the open window is measured on the
 // first run of each side.
 //
-//   qelvan-bench-export [--rows N] [--pairs P] [--synthetic DIR] [--out DIR]
+//   qelvan-bench-export [--rows N] [--pairs P] [--synthetic DIR] [--out DIR] [--csv-only]
 
 #include "DurableSave.h"
 #include "Paired.h"
@@ -118,7 +118,8 @@ int main(int argc, char** argv)
                                              QDir::tempPath() + "/qelvan-bench-synthetic");
     const QCommandLineOption outOption("out", "Folder the files are written to (a temporary one in it).", "DIR",
                                        QDir::tempPath());
-    parser.addOptions({rowsOption, pairsOption, syntheticOption, outOption});
+    const QCommandLineOption csvOption("csv-only", "Only the CSV export and its plain loop.");
+    parser.addOptions({rowsOption, pairsOption, syntheticOption, outOption, csvOption});
     parser.process(app);
     const int rowsWanted = std::max(1, parser.value(rowsOption).toInt());
     const int pairs = std::max(1, parser.value(pairsOption).toInt());
@@ -156,6 +157,8 @@ int main(int argc, char** argv)
          durably([&](const QString& p) { bareCsv(source, p); }), ".csv"},
     };
     for (const Kind& kind : kinds) {
+        if (parser.isSet(csvOption) && std::string_view(kind.extension) != ".csv")
+            continue;
         long peakA = -1;
         long peakB = -1;
         auto measured = [](long& peak, const std::function<void()>& work) {
