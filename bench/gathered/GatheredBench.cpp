@@ -16,6 +16,8 @@
 #include "DemoGenerator.h"
 #include "SalesStatements.h"
 
+#include "db/DecimalSum.h"
+#include "db/OracleDialect.h"
 #include "db/ResultCollector.h"
 #include "db/SqliteHandle.h"
 
@@ -93,6 +95,75 @@ qelvan::GatheredStatement gatheredOf(const std::vector<Member>& members, const R
     return statement;
 }
 
+// The outer statement over the gathered rows, the two ways it could run:
+// the rows as a temporary table of a connection already open on the host
+// (what the backend does), or a fresh in-memory connection with the host
+// attached read-only. Same rows, same functions, same exact SUM.
+void measureOuterStep(const std::string& host, const qelvan::GatheredStatement& statement, int pairs)
+{
+    std::vector<qelvan::ResultSet> pieces;
+    {
+        const auto layer = qelvan::openEmbeddedDatabase(host, true);
+        for (const qelvan::LinkPiece& piece : statement.pieces)
+            pieces.push_back(layer->execute(piece.statement));
+    }
+    size_t rows = 0;
+    for (const qelvan::ResultSet& piece : pieces)
+        rows += piece.rows.size();
+    const auto ready = [](sqlite3* c) {
+        sqlite3_db_config(c, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(c, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        qelvan::db::registerOracleFunctions(c);
+        qelvan::db::registerDecimalSum(c);
+    };
+    const auto fill = [&](sqlite3* c, const std::string& table) {
+        qelvan::db::execute(c, "CREATE " + std::string(table.rfind("temp.", 0) == 0 ? "TEMP " : "")
+                                   + "TABLE QELVAN_PIECES(SPDM00 TEXT, SL0000, JE0000, SE0000)");
+        qelvan::db::execute(c, "BEGIN");
+        const qelvan::db::StatementHandle add = qelvan::db::prepare(c, "INSERT INTO " + table + " VALUES(?,?,?,?)");
+        for (const qelvan::ResultSet& piece : pieces)
+            for (const auto& row : piece.rows) {
+                for (int i = 0; i < 4; ++i) {
+                    const qelvan::Cell& cell = row[size_t(i)];
+                    if (const auto* t = std::get_if<std::string>(&cell))
+                        sqlite3_bind_text(add.get(), i + 1, t->data(), int(t->size()), SQLITE_STATIC);
+                    else if (const auto* d = std::get_if<double>(&cell))
+                        sqlite3_bind_double(add.get(), i + 1, *d);
+                    else if (const auto* w = std::get_if<std::int64_t>(&cell))
+                        sqlite3_bind_int64(add.get(), i + 1, *w);
+                    else
+                        sqlite3_bind_null(add.get(), i + 1);
+                }
+                qelvan::db::insertRow(add.get());
+            }
+        qelvan::db::execute(c, "COMMIT");
+        const qelvan::db::StatementHandle outer = qelvan::db::prepare(c, statement.outer);
+        while (qelvan::db::step(outer.get())) {
+        }
+    };
+    const qelvan::db::ConnectionHandle open = qelvan::db::openConnection(host, SQLITE_OPEN_READONLY);
+    ready(open.get());
+    const PairedTimes times = runPaired(
+        pairs,
+        [&] {
+            return secondsOf([&] {
+                fill(open.get(), "temp.QELVAN_PIECES");
+                qelvan::db::execute(open.get(), "DROP TABLE temp.QELVAN_PIECES");
+            });
+        },
+        [&] {
+            return secondsOf([&] {
+                const qelvan::db::ConnectionHandle memory = qelvan::db::openConnection(":memory:", SQLITE_OPEN_READWRITE);
+                ready(memory.get());
+                qelvan::db::execute(memory.get(), "ATTACH 'file:" + host + "?mode=ro' AS HOST");
+                fill(memory.get(), "main.QELVAN_PIECES");
+            });
+        });
+    const std::string what = "the outer statement over " + std::to_string(rows) + " gathered rows";
+    printPaired(what.c_str(), "A temporary table, the host's connection", "B fresh in-memory connection, host attached",
+                times);
+}
+
 bool measure(const char* title, const std::string& host, const std::vector<Member>& members, const QDate& end,
              int pairs)
 {
@@ -153,6 +224,8 @@ bool measure(const char* title, const std::string& host, const std::vector<Membe
             cores[side].push_back((processCpuSeconds() - cpu) / seconds);
             return seconds;
         };
+        if (&range == &ranges[1])
+            measureOuterStep(host, statement, pairs);
         progressCalls = 0;
         const PairedTimes times = runPaired(pairs, [&] { return timed(0, [&] { gathered(statement); }); },
                                             [&] { return timed(1, [&] { oneAfterAnother(); }); });
