@@ -219,6 +219,7 @@ TEST_F(FileDialog, TheSaveDialogsTypeColumnIsNotCut)
     EXPECT_EQ(askFileName(request), QString());
     ASSERT_GT(needed, 0);
     EXPECT_GE(given, needed);
+}
 
 // After the file dialog and the replace question (是), the window that asked
 // is the active one again with its focus where it was, so its keys work at
