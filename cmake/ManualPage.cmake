@@ -1,7 +1,9 @@
 # A manual page from a program's own --help (QCommandLineParser's layout:
 # "Usage:" line, description, "Options:" with each option's lines indented),
 # compressed as Debian wants it (gzip -9n: no name, no time stamp):
-#   cmake -DPROGRAM=<file> -DNAME=<name> -DVERSION=<v> -DOUTPUT=<x.1.gz> -P ManualPage.cmake
+#   cmake -DPROGRAM=<file> -DNAME=<name> -DVERSION=<v> -DOUTPUT=<x.1.gz> [-DEXTRA=<roff>] -P ManualPage.cmake
+# EXTRA, when given, holds the sections --help cannot (what the program opens,
+# its files, examples), in roff, appended after OPTIONS.
 # Runs the program without a display: its help must not need one.
 cmake_minimum_required(VERSION 3.21)
 execute_process(COMMAND ${PROGRAM} --help
@@ -65,4 +67,8 @@ ${name} \\- ${summary}
 .SH DESCRIPTION
 ${description}.SH OPTIONS
 ${options}")
+if(EXTRA)
+  file(READ ${EXTRA} extra)
+  file(APPEND ${page} "${extra}")
+endif()
 execute_process(COMMAND gzip -9nf ${page} COMMAND_ERROR_IS_FATAL ANY)

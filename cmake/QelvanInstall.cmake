@@ -55,11 +55,24 @@ install(FILES cmake/qelvanConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/qelvanConfigV
   DESTINATION ${QELVAN_CMAKE_DIR} COMPONENT development)
 
 # pkg-config: qelvan-db for the backends and the session contract, qelvan for
-# the plug-in on top of them. Written when installed, so each names the prefix
-# it is installed to (--prefix, or /usr in the packages).
+# the plug-in on top of them. Written when installed. In /usr (the packages)
+# they name /usr: pkg-config leaves the system's own folders out of the flags
+# only when they are spelled as such, and -I/usr/include would hide the C
+# library's headers from the C++ library's. In a prefix of one's own they name
+# the prefix through their own place (${pcfiledir}), so the prefix can be
+# moved, and carry a search path, so a host built with them runs as one built
+# with CMake does, without LD_LIBRARY_PATH.
+file(RELATIVE_PATH _qelvan_pc_to_prefix /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
+string(REGEX REPLACE "/$" "" _qelvan_pc_to_prefix "${_qelvan_pc_to_prefix}")
 foreach(pc qelvan qelvan-db)
   install(CODE "
-    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(\"\${CMAKE_INSTALL_PREFIX}\" STREQUAL \"/usr\" OR IS_ABSOLUTE \"${CMAKE_INSTALL_LIBDIR}\")
+      set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+      set(rpath \"\")
+    else()
+      set(prefix \"\\\${pcfiledir}/${_qelvan_pc_to_prefix}\")
+      set(rpath \" -Wl,-rpath,\\\${libdir}\")
+    endif()
     set(libdir \"${CMAKE_INSTALL_LIBDIR}\")
     set(includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
     set(version \"${PROJECT_VERSION}\")
@@ -75,14 +88,18 @@ install(FILES demo/vuq_xstgjfp1.frf DESTINATION ${CMAKE_INSTALL_DATADIR}/qelvan 
 # Manual pages of the two programs, made from their own --help (which needs
 # no display), so they say what the programs do.
 set(_qelvan_manuals "")
+# The demo host's page also says what it opens, where its template is, and how
+# qelvan-demo-gen goes with it (host/qelvan-host.1.extra).
+set(_qelvan_manual_extra_qelvan-host ${CMAKE_CURRENT_SOURCE_DIR}/host/qelvan-host.1.extra)
 foreach(program qelvan-host qelvan-demo-gen)
   set(manual ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1.gz)
+  set(extra ${_qelvan_manual_extra_${program}})
   add_custom_command(OUTPUT ${manual}
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
             ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DNAME=${program}
-            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${manual}
+            -DVERSION=${PROJECT_VERSION} -DOUTPUT=${manual} -DEXTRA=${extra}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualPage.cmake
-    DEPENDS ${program} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualPage.cmake
+    DEPENDS ${program} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/ManualPage.cmake ${extra}
     COMMENT "Manual page of ${program}" VERBATIM)
   list(APPEND _qelvan_manuals ${manual})
 endforeach()

@@ -40,6 +40,11 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # package names libqelvan0 itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
 set(_qelvan_exact "libqelvan0 (= ${PROJECT_VERSION})")
+# The libraries and the files to build on them go to the architecture's own
+# folder (the headers are the same on every architecture), so both packages
+# can be installed for several architectures at once; the demo's programs
+# cannot.
+set(CPACK_QELVAN_MULTIARCH "libqelvan0=same" "libqelvan-dev=same")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libqelvan0)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)

@@ -52,13 +52,6 @@ void checkLink(const QString& link)
                                 .toStdString());
 }
 
-// The date of a sales line: the business date in the stored-amount view,
-// the outbound date in the unit-price view.
-QLatin1String dateColumnOf(bool storedAmounts)
-{
-    return storedAmounts ? QLatin1String("YWRQ00") : QLatin1String("CKRQ00");
-}
-
 QString quoted(const QString& value)
 {
     return QLatin1Char('\'') + escapeQuotes(value) + QLatin1Char('\'');
@@ -112,39 +105,40 @@ QString ownCompanyStatement(const QString& companyCode)
            QLatin1String("'");
 }
 
+QString ownCompanyListStatement(const QString& companyCode)
+{
+    return QLatin1String("SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSDM00='") + escapeQuotes(companyCode) +
+           QLatin1String("'");
+}
+
 QString companyLookupStatement(const QString& shortName)
 {
     return QLatin1String("SELECT GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSJC00='") + escapeQuotes(shortName) +
            QLatin1String("'");
 }
 
-bool storesAmounts(QAnyStringView companyCode)
+Capabilities Capabilities::of(SqlDialect dialect)
 {
-    for (const char* code : {"135021000000", "135021020000", "135021230000"})
-        if (QAnyStringView::equal(companyCode, QLatin1String(code)))
-            return true;
-    return false;
+    // The bundled backends group where the lines are; a host's own database
+    // is sent every statement as the window writes it. The embedded engine's
+    // planner joins names best to totals it has built once.
+    return {dialect != SqlDialect::Oracle, dialect == SqlDialect::Embedded};
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
 {
     checkLink(link);
-
-    const bool amounts = storesAmounts(companyCode);
+    const SalesView& view = salesViewOf(companyCode);
+    const QLatin1String bare("");
+    const QString amount = view.amount(bare);
+    const QString tax = view.tax(bare);
     // The average price divides by NULLIF(...) so a product whose sales and
     // returns cancel out shows an empty price instead of failing the summary.
-    const QLatin1String head =
-        amounts ? QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000, "
-                                "SUM(JE0000)/NULLIF(SUM(SL0000),0) DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,B.SPMC00 "
-                                "FROM  NEW.XSVXSFP0@")
-                : QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(SL0000*DJIA00*1.17) JE0000,"
-                                "SUM(SL0000*DJIA00*0.17) SE0000, SUM(SL0000*DJIA00*1.17)/NULLIF(SUM(SL0000),0) "
-                                "DJIA00,SUM(SL0000*DJIA00*1.17)-SUM(SL0000*DJIA00*0.17) BHSJE0,B.SPMC00 "
-                                "FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = dateColumnOf(amounts);
-
-    return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
-           QLatin1String(" AND") + salesConditions({companyCode}, dateColumn, start, end) +
+    return QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(") + amount + QLatin1String(") JE0000,SUM(") + tax +
+           QLatin1String(") SE0000, SUM(") + amount + QLatin1String(")/NULLIF(SUM(SL0000),0) DJIA00,SUM(") + amount +
+           QLatin1String(")-SUM(") + tax + QLatin1String(") BHSJE0,B.SPMC00 FROM  ") + view.object +
+           QLatin1Char('@') + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
+           QLatin1String(" AND") + salesConditions({companyCode}, view.dateColumn, start, end) +
            QLatin1String(" GROUP BY A.SPDM00,B.SPMC00");
 }
 
@@ -160,59 +154,91 @@ QString productTotalsStatement(const QStringList& companyCodes, const QString& l
     checkLink(link);
     if (companyCodes.isEmpty())
         throw std::invalid_argument("product totals of no company");
-    const bool amounts = storesAmounts(companyCodes.front());
-    const QLatin1String head =
-        amounts ? QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000 "
-                                "FROM  NEW.XSVXSFP0@")
-                : QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(SL0000*DJIA00*1.17) JE0000,"
-                                "SUM(SL0000*DJIA00*0.17) SE0000 FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = dateColumnOf(amounts);
-    return head + link + QLatin1String(" A WHERE") + salesConditions(companyCodes, dateColumn, start, end) +
-           QLatin1String(" GROUP BY A.SPDM00");
+    const SalesView& view = salesViewOf(companyCodes.front());
+    const QLatin1String bare("");
+    return QLatin1String("SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(") + view.amount(bare) +
+           QLatin1String(") JE0000,SUM(") + view.tax(bare) + QLatin1String(") SE0000 FROM  ") + view.object +
+           QLatin1Char('@') + link + QLatin1String(" A WHERE") +
+           salesConditions(companyCodes, view.dateColumn, start, end) + QLatin1String(" GROUP BY A.SPDM00");
 }
 
-QString summaryOfProductTotals(const QString& productTotals)
+namespace {
+
+// The summary's columns over product totals A joined to their names B.
+const QLatin1String summaryColumns("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
+                                   "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,"
+                                   "B.SPMC00 ");
+
+// The summary over product totals: `relation` names them in a FROM clause
+// (a parenthesised statement, or the gathered pieces' relation), `select` is
+// a statement that gives them.
+QString summaryOver(const QString& relation, const QString& select, const Capabilities& can)
 {
-    return QLatin1String("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
-                         "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,B.SPMC00 "
-                         "FROM (") +
-           productTotals + QLatin1String(") A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    if (!can.materializesTotals)
+        return summaryColumns + QLatin1String("FROM ") + relation +
+               QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    // SQLite takes a grouped subquery for a handful of rows and, where
+    // GSTJYGL1 has no index on SPDM00, reads the whole names table once per
+    // product. Here the names are the outer loop, reached through their
+    // index by the grouped codes where there is one and read once where
+    // there is not, and the totals, built once, are found through an index
+    // of their own: never a loop within a loop, whatever the tables hold.
+    return QLatin1String("WITH A AS MATERIALIZED (") + select + QLatin1String(") ") + summaryColumns +
+           QLatin1String("FROM GSTJYGL1 B CROSS JOIN A WHERE A.SPDM00=B.SPDM00 AND B.SPDM00 IN (SELECT SPDM00 FROM A) "
+                         "GROUP BY A.SPDM00,B.SPMC00");
+}
+
+} // namespace
+
+QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect)
+{
+    return summaryOver(QLatin1Char('(') + productTotals + QLatin1Char(')'), productTotals, Capabilities::of(dialect));
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
                          SqlDialect dialect)
 {
-    if (dialect == SqlDialect::Oracle)
+    if (!Capabilities::of(dialect).groupsAtSource)
         return summaryStatement(companyCode, link, start, end);
-    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end));
+    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end), dialect);
 }
+
+namespace {
+
+// The columns of one view's lines as 明细 shows them: the date under the name
+// `shownDate`; the unit price where `withPrice`, NULL for a view without one.
+QString lineColumns(const SalesView& view, QLatin1String shownDate, bool withPrice)
+{
+    const QLatin1String a("A.");
+    const QString amount = view.amount(a);
+    const QString tax = view.tax(a);
+    QString columns = QLatin1String("A.") + view.dateColumn + QLatin1Char(' ') + shownDate +
+                      QLatin1String(",A.SL0000 SL0000,");
+    if (withPrice)
+        columns += view.storesPrices ? QLatin1String("A.DJIA00 DJIA00,") : QLatin1String("NULL DJIA00,");
+    // Per line what the summary sums per product, the net amount as amount
+    // less tax, so that the lines add up to the summary row to the cent.
+    return columns + amount + QLatin1String(" JE0000,") + tax + QLatin1String(" SE0000,") + amount +
+           QLatin1Char('-') + tax + QLatin1String(" BHSJE0");
+}
+
+} // namespace
 
 QString salesLinesStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
                             const QString& productCode)
 {
     checkLink(link);
-    const bool amounts = storesAmounts(companyCode);
-    // Per line what the summary sums per product, the net amount as amount
-    // less tax, so that the lines add up to the summary row to the cent.
-    const QLatin1String head =
-        amounts ? QLatin1String("SELECT A.YWRQ00 YWRQ00,A.SL0000 SL0000,A.JE0000 JE0000,A.SE0000 SE0000,"
-                                "A.JE0000-A.SE0000 BHSJE0 FROM  NEW.XSVXSFP0@")
-                : QLatin1String("SELECT A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,"
-                                "A.SL0000*A.DJIA00*1.17 JE0000,A.SL0000*A.DJIA00*0.17 SE0000,"
-                                "A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 BHSJE0 FROM  NEW.XSVGJFP0@");
-    const QLatin1String dateColumn = dateColumnOf(amounts);
-
+    const SalesView& view = salesViewOf(companyCode);
     // The name join stays: the summary leaves out products without a name
     // row, and a product listed twice there counts its lines twice.
-    return head + link + QLatin1String(" A,GSTJYGL1 B") + QLatin1String(" WHERE A.SPDM00=B.SPDM00") +
-           QLatin1String(" AND A.SPDM00='") + escapeQuotes(productCode) + QLatin1String("'") +
-           QLatin1String(" AND") + salesConditions({companyCode}, dateColumn, start, end) +
-           QLatin1String(" ORDER BY A.") + dateColumn;
+    return QLatin1String("SELECT ") + lineColumns(view, view.dateColumn, view.storesPrices) +
+           QLatin1String(" FROM  ") + view.object + QLatin1Char('@') + link + QLatin1String(" A,GSTJYGL1 B") +
+           QLatin1String(" WHERE A.SPDM00=B.SPDM00") + QLatin1String(" AND A.SPDM00='") +
+           escapeQuotes(productCode) + QLatin1String("'") + QLatin1String(" AND") +
+           salesConditions({companyCode}, view.dateColumn, start, end) + QLatin1String(" ORDER BY A.") +
+           view.dateColumn;
 }
 
-namespace {
-
-// The companies each once (code and link identify them), in their order.
 std::vector<Company> distinctCompanies(const std::vector<Company>& companies)
 {
     if (companies.empty())
@@ -227,11 +253,15 @@ std::vector<Company> distinctCompanies(const std::vector<Company>& companies)
     return distinct;
 }
 
-// Companies whose lines one statement reads together on their server: the
-// same link and the same view.
+namespace {
+
+// Companies whose lines one statement reads together where they are: links
+// that reach the same database, and the same view. The piece reads them
+// through the first company's link.
 struct ServerGroup {
     QString link;
-    bool storedAmounts;
+    const SalesView* view;
+    std::string reach;
     std::vector<Company> companies;
 
     QStringList codes() const
@@ -247,12 +277,13 @@ std::vector<ServerGroup> serverGroups(const std::vector<Company>& distinct)
 {
     std::vector<ServerGroup> groups;
     for (const Company& company : distinct) {
-        const bool amounts = storesAmounts(company.code);
+        const SalesView& view = salesViewOf(company.code);
+        const std::string reach = company.reach();
         auto group = std::find_if(groups.begin(), groups.end(), [&](const ServerGroup& g) {
-            return g.link == company.link && g.storedAmounts == amounts;
+            return g.reach == reach && g.view == &view;
         });
         if (group == groups.end())
-            group = groups.insert(groups.end(), ServerGroup{company.link, amounts, {}});
+            group = groups.insert(groups.end(), ServerGroup{company.link, &view, reach, {}});
         group->companies.push_back(company);
     }
     return groups;
@@ -261,7 +292,7 @@ std::vector<ServerGroup> serverGroups(const std::vector<Company>& distinct)
 bool anyReadsPrices(const std::vector<Company>& companies)
 {
     return std::any_of(companies.begin(), companies.end(),
-                       [](const Company& company) { return !storesAmounts(company.code); });
+                       [](const Company& company) { return salesViewOf(company.code).storesPrices; });
 }
 
 // What a line of `company` says in the company column: its short name, with
@@ -291,6 +322,25 @@ QString labelExpression(const ServerGroup& group, const std::vector<Company>& al
 
 } // namespace
 
+GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
+                                  SqlDialect dialect)
+{
+    const std::vector<Company> distinct = distinctCompanies(companies);
+    GatheredStatement gathered;
+    for (const ServerGroup& group : serverGroups(distinct))
+        gathered.pieces.push_back({plainLinkName(group.link.toStdString()),
+                                   productTotalsStatement(group.codes(), group.link, start, end).toStdString()});
+    gathered.columns = {{"SPDM00", ColumnType::Text},
+                        {"SL0000", ColumnType::Float},
+                        {"JE0000", ColumnType::Float},
+                        {"SE0000", ColumnType::Float}};
+    const QString pieces =
+        QString::fromLatin1(GatheredStatement::piecesName.data(), qsizetype(GatheredStatement::piecesName.size()));
+    gathered.outer =
+        summaryOver(pieces, QLatin1String("SELECT * FROM ") + pieces, Capabilities::of(dialect)).toStdString();
+    return gathered;
+}
+
 QString summaryStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                          SqlDialect dialect)
 {
@@ -298,19 +348,17 @@ QString summaryStatement(const std::vector<Company>& companies, const QDate& sta
     if (distinct.size() == 1)
         return summaryStatement(distinct.front().code, distinct.front().link, start, end, dialect);
 
-    QStringList pieces;
-    if (dialect == SqlDialect::Oracle) {
+    if (!Capabilities::of(dialect).groupsAtSource) {
         // Each company's rows as the window asks them, whose sums per product
         // and name add up to what the companies' summaries show side by side.
+        QStringList pieces;
         for (const Company& company : distinct)
             pieces << summaryStatement(company.code, company.link, start, end);
         return QLatin1String("SELECT SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000, "
                              "SUM(JE0000)/NULLIF(SUM(SL0000),0) DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,SPMC00 FROM (") +
                pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(") A GROUP BY SPDM00,SPMC00");
     }
-    for (const ServerGroup& group : serverGroups(distinct))
-        pieces << productTotalsStatement(group.codes(), group.link, start, end);
-    return summaryOfProductTotals(pieces.join(QLatin1String(" UNION ALL ")));
+    return QString::fromStdString(gatheredSummary(distinct, start, end, dialect).asOneStatement());
 }
 
 QStringList salesLineFields(const std::vector<Company>& companies)
@@ -320,9 +368,9 @@ QStringList salesLineFields(const std::vector<Company>& companies)
     if (distinct.size() > 1)
         fields << QStringLiteral("GSJC00");
     if (anyReadsPrices(distinct))
-        fields << QStringLiteral("CKRQ00") << QStringLiteral("SL0000") << QStringLiteral("DJIA00");
+        fields << priceView().dateColumn << QStringLiteral("SL0000") << QStringLiteral("DJIA00");
     else
-        fields << QStringLiteral("YWRQ00") << QStringLiteral("SL0000");
+        fields << amountView().dateColumn << QStringLiteral("SL0000");
     fields << QStringLiteral("JE0000") << QStringLiteral("BHSJE0") << QStringLiteral("SE0000");
     return fields;
 }
@@ -340,22 +388,15 @@ QString salesLinesStatement(const std::vector<Company>& companies, const QDate& 
     // parts of a UNION ALL side by side only where they select plain
     // columns, and the lines' amounts are worked out.)
     const bool prices = anyReadsPrices(distinct);
-    const QLatin1String date = dateColumnOf(!prices);
+    const QLatin1String date = prices ? priceView().dateColumn : amountView().dateColumn;
     QStringList pieces;
     for (const ServerGroup& group : serverGroups(distinct)) {
         checkLink(group.link);
-        QString piece = QLatin1String("SELECT ") + labelExpression(group, distinct) + QLatin1String(" GSJC00,");
-        if (group.storedAmounts)
-            piece += QLatin1String("A.YWRQ00 ") + date + QLatin1String(",A.SL0000 SL0000,") +
-                     (prices ? QLatin1String("NULL DJIA00,") : QLatin1String()) +
-                     QLatin1String("A.JE0000 JE0000,A.SE0000 SE0000,A.JE0000-A.SE0000 BHSJE0 FROM  NEW.XSVXSFP0@");
-        else
-            piece += QLatin1String("A.CKRQ00 CKRQ00,A.SL0000 SL0000,A.DJIA00 DJIA00,A.SL0000*A.DJIA00*1.17 JE0000,"
-                                   "A.SL0000*A.DJIA00*0.17 SE0000,A.SL0000*A.DJIA00*1.17-A.SL0000*A.DJIA00*0.17 "
-                                   "BHSJE0 FROM  NEW.XSVGJFP0@");
-        pieces << piece + group.link + QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 AND A.SPDM00=") +
-                      quoted(productCode) + QLatin1String(" AND") +
-                      salesConditions(group.codes(), dateColumnOf(group.storedAmounts), start, end);
+        pieces << QLatin1String("SELECT ") + labelExpression(group, distinct) + QLatin1String(" GSJC00,") +
+                      lineColumns(*group.view, date, prices) + QLatin1String(" FROM  ") + group.view->object +
+                      QLatin1Char('@') + group.link +
+                      QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 AND A.SPDM00=") + quoted(productCode) +
+                      QLatin1String(" AND") + salesConditions(group.codes(), group.view->dateColumn, start, end);
     }
     return pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(" ORDER BY ") + date +
            QLatin1String(",GSJC00");

@@ -3,6 +3,8 @@
 // placed between single quotes with every quote doubled; link names are
 // checked before they become part of a statement.
 
+#include "SalesViews.h"
+
 #include <qelvan/session.h>
 
 #include <QAnyStringView>
@@ -15,17 +17,44 @@
 
 namespace qelvan::sales {
 
-/// A company as the statements reach it.
+/// A company as the statements reach it: its code and its link as the
+/// database resolves the link. Two rows of the company table are the same
+/// company when their codes are equal and their links reach the same
+/// database, however the link's name is typed.
 struct Company {
     QString code;   ///< GSDM00: selects the sales view and filters its lines
-    QString link;   ///< DBLINK: where its sales are; a plain identifier
-    /// GSJC00, the short name it is listed under: what its lines are labelled
-    /// with where several companies' lines are shown together. Not its
-    /// identity: short names repeat, code and link do not.
+    QString link;   ///< DBLINK as the company table holds it; empty: no summary reaches it
+    /// GSJC00, the short name it is listed under: what it is shown and its
+    /// lines are labelled as. Not its identity: short names repeat, code and
+    /// link do not.
     QString name = {};
+    /// Where the link leads as the database resolves it (db::Query::linkTarget);
+    /// empty until resolved, when the link's plain name stands for it.
+    std::string target = {};
 
-    /// The same company: code and link, whatever the names say.
-    bool sameAs(const Company& other) const { return code == other.code && link == other.link; }
+    /// What the link reaches: the resolved target, or the link's name with
+    /// case and surrounding blanks aside, as the engines read link names.
+    std::string reach() const { return target.empty() ? plainLinkName(link.toStdString()) : target; }
+    /// The same company: equal codes, links that reach the same database.
+    bool sameAs(const Company& other) const { return code == other.code && reach() == other.reach(); }
+    /// The short name, or the code where the table gives none.
+    QString shownName() const { return name.isEmpty() ? code : name; }
+};
+
+/// What the backend a statement is sent to can do, which decides the shape
+/// of the statements over its links.
+struct Capabilities {
+    /// A company's lines can be grouped per product where they are, so only
+    /// a row per product crosses the link (and pieces over several links
+    /// can be gathered: GatheredStatement). Without it every statement goes
+    /// as the window writes it.
+    bool groupsAtSource = false;
+    /// Product totals are best built once before the names are joined to
+    /// them: a planner that would otherwise read the names table once per
+    /// product where it has no index on the code.
+    bool materializesTotals = false;
+
+    static Capabilities of(SqlDialect dialect);
 };
 
 /// A database link name that is not a plain identifier; what() is the
@@ -45,6 +74,8 @@ bool isPlainIdentifier(const QString& name);
 QString headOfficeProbeStatement(const QString& companyCode);
 /// The short names of every company attached to the company's head office.
 QString attachedCompaniesStatement(const QString& companyCode);
+/// The company's own short name, code and link (GSJC00, GSDM00, DBLINK).
+QString ownCompanyListStatement(const QString& companyCode);
 /// Short name, code and link (GSJC00, GSDM00, DBLINK) of every company
 /// attached to the company's head office: the companies of the list that
 /// attachedCompaniesStatement() makes, as the summary reaches them.
@@ -54,9 +85,6 @@ QString ownCompanyStatement(const QString& companyCode);
 /// Code and database link of the company with this short name.
 QString companyLookupStatement(const QString& shortName);
 
-/// The three companies whose sales view stores amounts and tax; codes compare
-/// exactly (case and padding matter).
-bool storesAmounts(QAnyStringView companyCode);
 
 /// The per-product summary of the company's sales from `start` to `end`,
 /// both days included; dates are written yyyy-MM-dd whatever the locale.
@@ -84,8 +112,11 @@ QString productTotalsStatement(const QString& companyCode, const QString& link, 
 /// columns of productTotalsStatement() (one, or several joined by UNION ALL):
 /// joined to GSTJYGL1 and grouped again by code and name. The outer sums keep
 /// the join's multiplicity, so a product listed twice, under two names or
-/// not at all gives what the window's statement gives, to the cent.
-QString summaryOfProductTotals(const QString& productTotals);
+/// not at all gives what the window's statement gives, to the cent. For the
+/// embedded engine the totals are built once and the names reached from
+/// them, so that no table is read once per product, with or without an
+/// index on GSTJYGL1.
+QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect = SqlDialect::PostgreSQL);
 
 /// The companies' sales grouped by product on their server, as
 /// productTotalsStatement() groups one company's: the companies, which all
@@ -110,6 +141,19 @@ QString productTotalsStatement(const QStringList& companyCodes, const QString& l
 /// std::invalid_argument for no company.
 QString summaryStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                          SqlDialect dialect);
+
+/// `companies` each once (Company::sameAs), in their order. Throws
+/// std::invalid_argument for none.
+std::vector<Company> distinctCompanies(const std::vector<Company>& companies);
+
+/// The same rows as summaryStatement() over `companies`, for a backend
+/// that groups at the source, as pieces: one productTotalsStatement() per
+/// database the companies' links reach and per view (the companies of one
+/// in one piece), and the outer statement joining the names and summing
+/// again. asOneStatement() is summaryStatement(companies, ...) itself.
+/// Throws as summaryStatement().
+GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
+                                  SqlDialect dialect);
 
 /// The sales lines one row of that summary adds up: the same company, clerk,
 /// days and name join, for one product, in date order. Columns: the date

@@ -10,7 +10,9 @@
 // them, the price recomputed from the sums) comes from the same service
 // into the same query, so that nothing taking a Summary changes for it.
 
+#include "CompanyScope.h"
 #include "SalesStatements.h"
+#include "SalesSummaryTotals.h"
 
 #include <QDate>
 #include <QString>
@@ -25,15 +27,6 @@ class Query;
 }
 
 namespace qelvan::sales {
-
-/// The sums of the summary's columns over all its rows, as the grid's
-/// footers add them.
-struct SummaryTotals {
-    double quantity = 0;   ///< SL0000
-    double amount = 0;     ///< JE0000, including tax
-    double tax = 0;        ///< SE0000
-    double net = 0;        ///< BHSJE0, amount excluding tax
-};
 
 struct Summary {
     /// The companies whose sales the rows add up, in the order they were
@@ -58,6 +51,13 @@ struct Summary {
     /// start + "  至  " + end in the process's short date format: the
     /// print-out's date range and the exports' titles.
     QString dateRange() const;
+    /// The owner as the print-out and the files name it: the name, and for
+    /// a list some of whose companies it leaves out, which those are:
+    /// "全部公司（6家，未包括：云台县营销部）".
+    QString title() const;
+    /// The companies added up, by short name (the code where two share it
+    /// or it has none), joined by "、".
+    QString companyNames() const;
     /// Rows in the summary: one per product.
     int productCount() const;
 };
@@ -66,6 +66,12 @@ struct Summary {
 class SummaryValueError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+/// One item of the company box: the text shown and what it stands for.
+struct CompanyListItem {
+    QString text;
+    CompanyScope scope;
 };
 
 /// The companies of a head office's list, as its summary reaches them.
@@ -85,6 +91,20 @@ public:
     /// query), which is left open on the last one. It must outlive the
     /// service.
     explicit SummaryService(db::Query& lookups);
+
+    /// The items of the company box for the signed-in company `companyCode`,
+    /// from the company table as it is now: every company attached to its
+    /// head office, in the table's order (the same short name as often as
+    /// the table lists it, each item its own company by code and link),
+    /// then 全部公司 where there are two or more; or, for a company whose
+    /// head office lists none, its own row alone (one empty item for a code
+    /// the table does not know). Database errors propagate.
+    std::vector<CompanyListItem> companyList(const QString& companyCode) const;
+
+    /// The companies `scope` covers, as a summary reaches them: each once
+    /// (code and link as the database resolves it), those without a link
+    /// apart. Database errors propagate.
+    ResolvedScope resolve(const CompanyScope& scope) const;
 
     /// The company listed under `shortName`: code and link of the first
     /// row of the company table with that short name. Nothing when there is
@@ -115,6 +135,10 @@ public:
     /// allCompaniesName(), the others in its leftOut. Refuses a list
     /// without a linked company (std::invalid_argument); otherwise as above.
     Summary summarise(db::Query& rows, const ListedCompanies& listed, const QDate& start, const QDate& end) const;
+    /// The summary of what `resolved` reaches, titled with its name, its
+    /// companies without a link in leftOut. Refuses no company
+    /// (std::invalid_argument); otherwise as above.
+    Summary summarise(db::Query& rows, const ResolvedScope& resolved, const QDate& start, const QDate& end) const;
 
     /// The fields of salesLines' result in the order they are shown: for
     /// several companies the company (GSJC00) first, then the date and time

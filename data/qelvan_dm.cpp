@@ -1,5 +1,7 @@
 #include "qelvan_dm.h"
 
+#include "SummaryFields.h"
+
 using qelvan::db::DataSource;
 using qelvan::db::FieldDef;
 using qelvan::db::FieldType;
@@ -24,19 +26,12 @@ Tdm::Tdm(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("dm"));
     qry_xstgjfp1 = makeQuery(this, "qry_xstgjfp1");
-    struct Field {
-        const char* column;
-        FieldType type;
-        int size;
-    };
-    static const Field fields[] = {
-        {"SPDM00", FieldType::String, 8}, {"SL0000", FieldType::Float, 0}, {"JE0000", FieldType::Float, 0},
-        {"SE0000", FieldType::Float, 0},  {"SPMC00", FieldType::String, 30}, {"DJIA00", FieldType::Float, 0},
-        {"BHSJE0", FieldType::Float, 0},
-    };
-    for (const Field& f : fields) {
-        const QString column = QString::fromLatin1(f.column);
-        qry_xstgjfp1->addField(FieldDef{QStringLiteral("qry_xstgjfp1") + column, column, f.type, f.size});
+    // The persistent fields in the module's declared order; what each holds
+    // is the summary row's own description.
+    for (const char* column : {"SPDM00", "SL0000", "JE0000", "SE0000", "SPMC00", "DJIA00", "BHSJE0"}) {
+        const qelvan::sales::SummaryField& f = *qelvan::sales::summaryField(QLatin1String(column));
+        const FieldType type = f.kind == qelvan::sales::FieldKind::Text ? FieldType::String : FieldType::Float;
+        qry_xstgjfp1->addField(FieldDef{QStringLiteral("qry_xstgjfp1") + f.name(), f.name(), type, f.size});
     }
 
     qry_temp = makeQuery(this, "qry_temp");

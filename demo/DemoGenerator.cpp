@@ -65,14 +65,17 @@ void writeLink(sqlite3* connection, const DemoOptions& options, std::string_view
         summary.salesRows += rows;
     }
     // Indexes after the rows: one sort instead of a million insertions.
-    // The day index serves the summaries' TRUNC(date) ranges; the plain
-    // one serves queries written on the raw date text.
+    // The day index serves the summaries' TRUNC(date) ranges and holds
+    // every column they read, the date itself included, so that a summary
+    // never fetches a line's row; the plain one serves queries written on
+    // the raw date text.
     for (const SalesView& view : kSalesViews) {
         const std::string table(view.table);
         const std::string date(view.dateColumn);
+        const std::string amounts = view.amounts ? "SL0000, JE0000, SE0000" : "SL0000, DJIA00";
         db::execute(connection, "CREATE INDEX " + table + "_DAY ON " + table + " (GSDW00, YWRY00, TRUNC(" + date
-                                    + "));CREATE INDEX " + table + "_TIME ON " + table + " (GSDW00, YWRY00, "
-                                    + date + ");");
+                                    + "), SPDM00, " + amounts + ", " + date + ");CREATE INDEX " + table
+                                    + "_TIME ON " + table + " (GSDW00, YWRY00, " + date + ");");
     }
 }
 

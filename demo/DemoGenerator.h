@@ -1,7 +1,8 @@
 #pragma once
 // Writes the demo databases: the host database (companies, products, the
 // link catalog) and one sales database per link, with an index on the day of
-// each sales date so that date-range summaries read only the days they need.
+// each sales date, holding the columns the summaries read, so that date-range
+// summaries read only the days they need and only from the index.
 
 #include "DemoSales.h"
 

@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -41,6 +43,13 @@ QString fileOf(const std::uint8_t* data, std::size_t size)
         std::abort();
     return QStringLiteral("/proc/self/fd/%1").arg(fd);
 }
+
+// A page that takes long to draw is a finding as much as a crash: whatever
+// the file holds, one page is drawn in bounded time (one wrapped text of a
+// few thousand characters at 1000 pt once took seconds a paint, and every
+// repaint paid again). Generous enough for the sanitizers on a busy machine;
+// the fuzzer's own -timeout bounds the whole input as well.
+constexpr qint64 kMostMillisecondsPerPage = 3000;
 
 PageView& view()
 {
@@ -86,7 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!paperLayout(report.page(p).paper).isValid())
             std::abort();   // a printer or a PDF file would get some other paper
         view().setPage(p);
+        QElapsedTimer clock;
+        clock.start();
         view().render(&picture);
+        view().render(&picture);   // a repaint costs the same again
+        if (clock.elapsed() > kMostMillisecondsPerPage) {
+            std::fprintf(stderr, "page %d took %lld ms to draw twice\n", p + 1, static_cast<long long>(clock.elapsed()));
+            std::abort();
+        }
     }
     findText(report, QStringLiteral("a"));
 

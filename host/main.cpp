@@ -8,10 +8,13 @@
 #include <qelvan/backends.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -21,14 +24,14 @@ std::unique_ptr<qelvan::Database> openServer(const HostOptions& options)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(options.sqlDriver, QStringLiteral("vuq"));
     if (!db.isValid())
-        throw qelvan::DatabaseError("Qt SQL driver " + options.sqlDriver.toStdString() + " is not installed");
+        throw qelvan::DatabaseError("没有安装 Qt 的数据库驱动 " + options.sqlDriver.toStdString());
     db.setHostName(options.sqlHost);
     if (options.sqlPort > 0)
         db.setPort(options.sqlPort);
     db.setDatabaseName(options.sqlDatabase);
     db.setUserName(options.sqlUser);
     if (!db.open())
-        throw qelvan::DatabaseError(db.lastError().text().toStdString());
+        throw qelvan::DatabaseError("无法连接数据库服务器：" + db.lastError().text().toStdString());
     return qelvan::wrapQtSqlConnection("vuq");
 }
 
@@ -54,6 +57,13 @@ int main(int argc, char** argv)
         parseHostOptions();
     }
     QApplication app(argc, argv);
+    // The host's own boxes speak the clerk's Chinese too, buttons and all,
+    // as the plug-in's do while it is called.
+    QTranslator toolkit;
+    if (QLocale().language() == QLocale::Chinese
+        && toolkit.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkit);
     const HostOptions options = parseHostOptions();
 
     qelvan::SimpleSession session;

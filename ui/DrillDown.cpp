@@ -9,6 +9,7 @@
 #include "SalesSummary.h"
 
 #include "db/Query.h"
+#include "format/FormatSettings.h"
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
 
@@ -52,7 +53,11 @@ std::vector<grid::ColumnSpec> salesLineColumns(const QStringList& fields)
     std::vector<grid::ColumnSpec> columns;
     for (const QString& field : fields) {
         if (field == QLatin1String("YWRQ00") || field == QLatin1String("CKRQ00")) {
-            columns.push_back(textColumn(field, QStringLiteral("日期时间"), 150));
+            // The date as the heading above shows the query's days, and the
+            // window's status bar and the print-out show dates.
+            grid::ColumnSpec when = textColumn(field, QStringLiteral("日期时间"), 150);
+            when.displayFormat = format::processSettings().shortDateFormat + QStringLiteral(" HH:mm:ss");
+            columns.push_back(when);
         } else if (field == QLatin1String("GSJC00")) {
             // Whose line it is, where the summary covers several companies.
             columns.push_back(textColumn(field, QStringLiteral("公司"), 120));

@@ -28,7 +28,7 @@ exporting::CellValue cellValue(const QVariant& value)
 
 exporting::TableSnapshot summarySnapshot(const grid::DataGrid& grid, const sales::Summary& summary)
 {
-    return gridSnapshot(grid, QStringLiteral("商品销售汇总表"), summary.name, summary.dateRange());
+    return gridSnapshot(grid, QStringLiteral("商品销售汇总表"), summary.title(), summary.dateRange());
 }
 
 exporting::TableSnapshot gridSnapshot(const grid::DataGrid& grid, const QString& title, const QString& company,

@@ -15,7 +15,8 @@ class QWidget;
 namespace qelvan::ui {
 
 /// A command `text` on `key` in `window`, running `run`; the action belongs
-/// to `owner`, whose life bounds the connection.
+/// to `owner`, whose life bounds the connection. While a watched statement
+/// runs, the command is refused with "正在查询，请等查询结束后再试".
 QAction* addWindowCommand(QWidget& window, QObject& owner, const QString& text, const QKeySequence& key,
                           std::function<void()> run);
 

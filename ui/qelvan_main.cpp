@@ -6,17 +6,18 @@
 #include "QueryProgress.h"
 #include "SummaryCommands.h"
 #include "SummaryGrid.h"
+#include "SummaryStatus.h"
 #include "WindowCommand.h"
 #include "WindowKeys.h"
 #include "ui_qelvan_main.h"
 
 #include "CommonFunc.h"
 #include "SalesStatements.h"
+#include "SummaryFields.h"
 #include "qelvan_dm.h"
 
 #include "app/Clock.h"
 #include "app/ErrorBox.h"
-#include "format/DateFormat.h"
 #include "report/Variables.h"
 #include "style/FlatStyle.h"
 
@@ -50,19 +51,13 @@ const QIcon& exitIcon()
     return icon;
 }
 
-QString currentText(const qelvan::db::Query& query, const char* field)
-{
-    return query.eof() ? QString() : query.asString(QString::fromLatin1(field));
-}
+using qelvan::sales::CompanyScope;
 
-// A head office's list ends with this item: the summary of all its
-// companies. Marked in the item's data, so that a company of that name
-// stays a company.
-const int allCompaniesRole = Qt::UserRole;
-
-bool isAllCompaniesItem(const QComboBox& list, int index)
+// What an item of the company box stands for: its company by code and link,
+// or 全部公司. Never looked up again by the name shown.
+CompanyScope scopeOf(const QComboBox& list, int index)
 {
-    return list.itemData(index, allCompaniesRole).toBool();
+    return list.itemData(index).value<CompanyScope>();
 }
 
 } // namespace
@@ -120,11 +115,11 @@ TFm_Main::TFm_Main(Tdm& data, QWidget* owner)
     // and a failed one leaves them closed.
     connect(m_dm.qry_xstgjfp1, &qelvan::db::Query::closed, this, [this] {
         m_summary.reset();
-        showSummaryStatus();
+        qelvan::app::guarded([this] { showSummaryStatus(); });
     });
-    connect(cob_gsmc, &QComboBox::currentIndexChanged, this, [this] { showSummaryStatus(); });
+    connect(cob_gsmc, &QComboBox::currentIndexChanged, this, [this] { qelvan::app::guarded([this] { showSummaryStatus(); }); });
     for (qelvan::ui::DatePicker* picker : {dtp_qssj, dtp_zzsj})
-        connect(picker, &QDateTimeEdit::dateChanged, this, [this] { showSummaryStatus(); });
+        connect(picker, &QDateTimeEdit::dateChanged, this, [this] { qelvan::app::guarded([this] { showSummaryStatus(); }); });
     // Every statement run while the window is open, its commands' included.
     m_progress = std::make_unique<qelvan::ui::QueryProgress>(*this);
     qelvan::db::setDefaultWatch(m_progress.get());
@@ -237,7 +232,15 @@ void TFm_Main::keyPressEvent(QKeyEvent* event)
     // A button reached with Tab is pressed with Enter, as with Space; the
     // button itself leaves Enter to the window.
     auto* button = qobject_cast<QAbstractButton*>(focusWidget());
-    if (button && isAncestorOf(button) && pressKeys().contains(pressed)) {
+    // A period button whose dates the pickers already hold has nothing
+    // left to do: Enter after it (Space on 本月, then Enter) queries.
+    const qsizetype period = periodButtons.indexOf(qobject_cast<QToolButton*>(button));
+    const bool periodChosen = period >= 0 && [&] {
+        const auto& preset = periodPresets()[size_t(period)];
+        const QDate today = qelvan::app::today();
+        return dtp_qssj->date() == preset.start(today) && dtp_zzsj->date() == preset.end(today);
+    }();
+    if (button && isAncestorOf(button) && !periodChosen && pressKeys().contains(pressed)) {
         button->click();
         return;
     }
@@ -254,29 +257,32 @@ void TFm_Main::keyPressEvent(QKeyEvent* event)
 
 void TFm_Main::FormShow()
 {
-    using namespace qelvan::sales;
     const QDate today = qelvan::app::today();
     dtp_qssj->setDate(today);
     dtp_zzsj->setDate(today);
 
     const QString code = dll_params.value(0);
-    qelvan::db::Query& temp = *m_dm.qry_temp;
-    OpenQuery(temp, headOfficeProbeStatement(code));
-    if (temp.recordCount() != 0) {
-        cob_gsmc->clear();
-        OpenQuery(temp, attachedCompaniesStatement(code));
-        while (!temp.eof()) {
-            cob_gsmc->addItem(temp.asString(QStringLiteral("GSJC00")));
-            temp.next();
-        }
-        if (cob_gsmc->count() >= 2)
-            cob_gsmc->addItem(QStringLiteral("全部公司"), QVariant(true));
-        cob_gsmc->setCurrentIndex(0);
-    } else {
-        cob_gsmc->clear();
-        OpenQuery(temp, ownCompanyStatement(code));
-        cob_gsmc->addItem(currentText(temp, "GSJC00"));
-        cob_gsmc->setCurrentIndex(0);
+    const std::vector<qelvan::sales::CompanyListItem> items = m_summaries.companyList(code);
+    cob_gsmc->clear();
+    QStringList links;
+    for (const qelvan::sales::CompanyListItem& item : items) {
+        cob_gsmc->addItem(item.text, QVariant::fromValue(item.scope));
+        if (item.scope.kind() == CompanyScope::Kind::One && !item.scope.company().link.trimmed().isEmpty())
+            links << item.scope.company().link;
+    }
+    cob_gsmc->setCurrentIndex(0);
+    if (items.size() >= 2)
+        prepareLinks(links);
+}
+
+void TFm_Main::prepareLinks(const QStringList& links)
+{
+    // Connections to a head office's company servers opened while the clerk
+    // picks dates, not in front of the first 全部公司. A link that cannot be
+    // reached now says so when it is queried, in the words of that query.
+    try {
+        m_dm.qry_temp->prepareLinks(links);
+    } catch (const qelvan::DatabaseError&) {
     }
 }
 
@@ -294,25 +300,22 @@ void TFm_Main::SB_locateClick()
         return;
     }
     const int index = cob_gsmc->currentIndex();
-    const QString name = cob_gsmc->itemText(index);
-    const bool all = isAllCompaniesItem(*cob_gsmc, index);
-    if (all) {
-        // The list as the company table holds it now, each company by code
-        // and link; those without a link are named in the status bar.
-        const qelvan::sales::ListedCompanies listed = m_summaries.listedCompanies(dll_params.value(0));
-        if (listed.linked.empty()) {
+    const CompanyScope scope = scopeOf(*cob_gsmc, index);
+    // The scope as the company table and the database resolve it now.
+    const qelvan::sales::ResolvedScope resolved = m_summaries.resolve(scope);
+    if (resolved.companies.empty()) {
+        if (scope.kind() == CompanyScope::Kind::HeadOffice) {
             MsgInfo(QStringLiteral("所列公司都没有数据库链接，无法汇总！"));
             return;
         }
-        m_summary = m_summaries.summarise(*m_dm.qry_xstgjfp1, listed, dtp_qssj->date(), dtp_zzsj->date());
-    } else {
-        const std::optional<qelvan::sales::Company> company = m_summaries.lookUpCompany(name);
-        if (!company)
-            return;   // no link: the grid keeps what it shows
-        m_summary = m_summaries.summarise(*m_dm.qry_xstgjfp1, {*company}, name, dtp_qssj->date(), dtp_zzsj->date());
+        // No box and the grid as it was: said where the clerk looks for whose rows these are.
+        StatusBar1->showMessage(
+            QStringLiteral("“%1”没有数据库链接，无法查询").arg(cob_gsmc->itemText(index)));
+        return;
     }
-    m_queriedChoice = name;
-    m_queriedAll = all;
+    m_summary = m_summaries.summarise(*m_dm.qry_xstgjfp1, resolved, dtp_qssj->date(), dtp_zzsj->date());
+    m_queriedScope = scope;
+    m_queriedText = cob_gsmc->itemText(index);
     showSummaryStatus();
 }
 
@@ -329,23 +332,15 @@ void TFm_Main::showSummaryStatus()
     StatusBar1->clearMessage();
     if (!m_summary) {
         summaryStatus->clear();
+        summaryStatus->setToolTip(QString());
         return;
     }
-    using qelvan::format::formatShortDate;
-    QString text = QStringLiteral("%1  %2 至 %3  %4 种商品")
-                       .arg(m_summary->name, formatShortDate(m_summary->start), formatShortDate(m_summary->end))
-                       .arg(m_summary->productCount());
-    if (!m_summary->leftOut.empty()) {
-        QStringList names;
-        for (const qelvan::sales::Company& company : m_summary->leftOut)
-            names << (company.name.isEmpty() ? company.code : company.name);
-        text += QStringLiteral("  未包括（没有数据库链接）：") + names.join(QStringLiteral("、"));
-    }
     const int chosen = cob_gsmc->currentIndex();
-    if (cob_gsmc->itemText(chosen) != m_queriedChoice || isAllCompaniesItem(*cob_gsmc, chosen) != m_queriedAll ||
-        dtp_qssj->date() != m_summary->start || dtp_zzsj->date() != m_summary->end)
-        text += QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）");
-    summaryStatus->setText(text);
+    const bool stale = cob_gsmc->itemText(chosen) != m_queriedText ||
+                       !scopeOf(*cob_gsmc, chosen).sameAs(m_queriedScope) || dtp_qssj->date() != m_summary->start ||
+                       dtp_zzsj->date() != m_summary->end;
+    summaryStatus->setText(qelvan::ui::summaryStatusText(*m_summary, stale));
+    summaryStatus->setToolTip(qelvan::ui::summaryStatusTip(*m_summary, StatusBar1->toolTip()));
 }
 
 void TFm_Main::SP_printClick()
@@ -361,12 +356,13 @@ void TFm_Main::SP_printClick()
     // Company and dates of the rows printed: the selection may have changed
     // since without a new query.
     using qelvan::report::setVariable;
-    setVariable(QStringLiteral("gsmc"), m_summary->name);
+    setVariable(QStringLiteral("gsmc"), m_summary->title());
     setVariable(QStringLiteral("cxrq"), m_summary->dateRange());
-    setVariable(QStringLiteral("SLHJ"), dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2SL0000")));
-    setVariable(QStringLiteral("JEHJ"), dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2JE0000")));
-    setVariable(QStringLiteral("SEHJ"), dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2SE0000")));
-    setVariable(QStringLiteral("BHSJEHJ"), dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2BHSJE0")));
+    // The footers as the grid shows them, in the order of the summary row.
+    for (const qelvan::sales::SummaryField* field : qelvan::sales::numericFieldsInRowOrder())
+        if (field->printVariable)
+            setVariable(QLatin1String(field->printVariable),
+                        dbg_xstgjfp2->footerText(QStringLiteral("dbg_xstgjfp2") + field->name()));
     frReportYKDJ.showReport();
 }
 

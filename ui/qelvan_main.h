@@ -101,6 +101,7 @@ private:
     void applyLook();
     void addPeriodButtons();
     void showSummaryStatus();
+    void prepareLinks(const QStringList& links);
 
     std::unique_ptr<Ui::TFm_Main> ui;
     Tdm& m_dm;
@@ -110,9 +111,9 @@ private:
     qelvan::sales::SummaryService m_summaries;
     /// Set when a summary opens; gone as soon as its rows are.
     std::optional<qelvan::sales::Summary> m_summary;
-    /// The company list's item the summary was asked for.
-    QString m_queriedChoice;
-    bool m_queriedAll = false;   ///< that item was 全部公司
+    /// The company list's item the summary was asked for: what it stands for and its text.
+    qelvan::sales::CompanyScope m_queriedScope;
+    QString m_queriedText;
 };
 
 /// The window while a showdll call runs; null otherwise.

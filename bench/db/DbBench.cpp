@@ -10,7 +10,11 @@
 // it could take (one statement a piece per company, the link files read in
 // parallel on threads of their own).
 //
+// Last, the window's statement against its own text on product tables of
+// 10,000 and 100,000 rows, with and without an index on the codes.
+//
 //   qelvan-bench-db [--pairs N] [--data DIR] [--seed N] [--end-date YYYY-MM-DD] [--all-companies-only]
+//                   [--product-tables-only] [--day-index-only]
 
 #include "Paired.h"
 #include "SummaryTotals.h"
@@ -27,6 +31,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -223,7 +230,8 @@ bool measureAllCompanies(const std::string& host, qelvan::Database& layer, const
         for (const auto& [link, codes] : codesOfLink)
             perLink.push_back(qelvan::sales::productTotalsStatement(codes, link, range.start, range.end).toStdString());
         const std::string oneStatementPerCompany =
-            qelvan::sales::summaryOfProductTotals(perCompanyPieces.join(QStringLiteral(" UNION ALL "))).toStdString();
+            qelvan::sales::summaryOfProductTotals(perCompanyPieces.join(QStringLiteral(" UNION ALL ")),
+                                                  qelvan::SqlDialect::Embedded).toStdString();
         ParallelReads parallelPerLink(host, perLink), parallelPerCompany(host, perCompany);
 
         // Warm up, and check every shape against the companies' own sums.
@@ -293,6 +301,154 @@ bool measureAllCompanies(const std::string& host, qelvan::Database& layer, const
     return met;
 }
 
+// The window's statement against the window's own text on a product table of
+// `products` rows, one sales line each, with and without an index on the
+// product codes, both through the layer, in pairs. What must never happen:
+// the statement reading the product table once per product. The lines have
+// a day index of their own, under which the window's text gets an automatic
+// index on the product codes (under the demo's company, clerk and day index
+// it reads the product table once per line).
+bool measureProductTables(int pairs)
+{
+    std::printf("\nproduct tables: the window's statement (the engine's shape) / the window's own text, one sales "
+                "line a product, through the layer, %d pairs alternating\n",
+                pairs);
+    const QDate day(2025, 6, 12);
+    bool met = true;
+    for (const int products : {10000, 100000}) {
+        QTemporaryDir folder;
+        const std::string host = QDir(folder.path()).filePath("vuq.db").toStdString();
+        const std::string lines = QDir(folder.path()).filePath("sales1.db").toStdString();
+        {
+            const qelvan::db::ConnectionHandle db =
+                qelvan::db::openConnection(lines, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            qelvan::db::registerOracleFunctions(db.get());
+            qelvan::db::execute(db.get(),
+                                "CREATE TABLE XSVXSFP0 (SPDM00 TEXT, SL0000 REAL, JE0000 REAL, SE0000 REAL, "
+                                "GSDW00 TEXT, YWRY00 TEXT, YWRQ00 TEXT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
+                                    + std::to_string(products)
+                                    + ") INSERT INTO XSVXSFP0 SELECT printf('P%07d',i),i%7+1,(i%7+1)*11.7,(i%7+1)*1.7,"
+                                      "'135021020000','1000','2025-06-12 10:00:00' FROM n;"
+                                      "CREATE INDEX XSVXSFP0_DAY ON XSVXSFP0 (TRUNC(YWRQ00));");
+        }
+        {
+            const qelvan::db::ConnectionHandle db =
+                qelvan::db::openConnection(host, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            qelvan::db::execute(db.get(),
+                                "CREATE TABLE GSTJYGL1 (SPDM00 TEXT, SPMC00 TEXT, JLDW00 TEXT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
+                                    + std::to_string(products)
+                                    + ") INSERT INTO GSTJYGL1 SELECT printf('P%07d',i),'商品'||i,'件' FROM n;"
+                                      "CREATE TABLE DB_LINKS (DB_LINK TEXT, FILE_NAME TEXT);"
+                                      "INSERT INTO DB_LINKS VALUES ('LNK1','sales1.db');");
+        }
+        for (const bool indexed : {false, true}) {
+            if (indexed) {
+                const qelvan::db::ConnectionHandle db = qelvan::db::openConnection(host, SQLITE_OPEN_READWRITE);
+                qelvan::db::execute(db.get(), "CREATE UNIQUE INDEX GSTJYGL1_SPDM00 ON GSTJYGL1 (SPDM00)");
+            }
+            const auto layer = qelvan::openEmbeddedDatabase(host, true);
+            const QString code = QStringLiteral("135021020000"), link = QStringLiteral("LNK1");
+            const QDate start(day.year(), day.month(), 1);
+            const std::string window = qelvan::sales::summaryStatement(code, link, start, day).toStdString();
+            const std::string shape =
+                qelvan::sales::summaryStatement(code, link, start, day, qelvan::SqlDialect::Embedded).toStdString();
+            const SummaryTotals expected = totalsOf(layer->execute(window));
+            if (!totalsOf(layer->execute(shape)).sameAs(expected) || expected.rows != size_t(products)) {
+                std::printf("!! the shapes differ\n");
+                met = false;
+            }
+            const PairedTimes times =
+                runPaired(pairs, [&] { return secondsOf([&] { totalsOf(layer->execute(shape)); }); },
+                          [&] { return secondsOf([&] { totalsOf(layer->execute(window)); }); });
+            const Spread ratio = spreadOf(times.ratios());
+            const bool ok = ratio.median <= 1.1 && times.pairs() >= 9;
+            met = met && ok;
+            const std::string what = std::to_string(products) + " products, "
+                + (indexed ? "an index on GSTJYGL1.SPDM00" : "no index on GSTJYGL1.SPDM00");
+            printPaired(what.c_str(), "A the window's statement", "B the window's own text", times,
+                        "<= 1.1, at least 9 pairs");
+            std::printf("  %s\n", ok ? "ok" : "MISSED");
+            if (indexed) {
+                // For reference, the grouped lines joined from the outside in
+                // (the product table searched per product): only with the
+                // index, without one it reads the product table per product.
+                const std::string outsideIn =
+                    qelvan::sales::summaryOfProductTotals(qelvan::sales::productTotalsStatement(code, link, start, day),
+                                                          qelvan::SqlDialect::PostgreSQL)
+                        .toStdString();
+                const PairedTimes reference =
+                    runPaired(pairs, [&] { return secondsOf([&] { totalsOf(layer->execute(outsideIn)); }); },
+                              [&] { return secondsOf([&] { totalsOf(layer->execute(window)); }); });
+                const Spread r = spreadOf(reference.ratios());
+                std::printf("  for reference, the grouped lines searching the product table per product / the "
+                            "window's own text: median %.2f (%.2f-%.2f), %zu pairs\n",
+                            r.median, r.min, r.max, reference.pairs());
+            }
+        }
+    }
+    return met;
+}
+
+// What the DBA's covering day index buys: the window's statement through the
+// layer on the demo data as generated (the day index holds every column the
+// summary reads) against the same files with the day index holding only
+// company, clerk and day, made once beside them, in pairs.
+bool measureDayIndex(const std::string& dataDir, const QDate& end, int pairs)
+{
+    const QString plainDir = QString::fromStdString(dataDir) + QStringLiteral("-plain-day-index");
+    if (!QFileInfo::exists(plainDir + QStringLiteral("/") + QLatin1String(kHostFileName.data(), kHostFileName.size()))) {
+        std::printf("\nmaking %s (the day index without the summary's columns) ...\n", qPrintable(plainDir));
+        std::fflush(stdout);
+        QDir().mkpath(plainDir);
+        QDir source(QString::fromStdString(dataDir));
+        for (const QString& name : source.entryList({QStringLiteral("*.db")}, QDir::Files)) {
+            QFile::remove(plainDir + "/" + name);
+            QFile::copy(source.filePath(name), plainDir + "/" + name);
+        }
+        for (const DemoLink& link : kDemoLinks) {
+            const std::string file = plainDir.toStdString() + "/" + std::string(link.fileName);
+            const qelvan::db::ConnectionHandle db = qelvan::db::openConnection(file, SQLITE_OPEN_READWRITE);
+            qelvan::db::registerOracleFunctions(db.get());
+            qelvan::db::execute(db.get(),
+                                "DROP INDEX XSVXSFP0_DAY; DROP INDEX XSVGJFP0_DAY;"
+                                "CREATE INDEX XSVXSFP0_DAY ON XSVXSFP0 (GSDW00, YWRY00, TRUNC(YWRQ00));"
+                                "CREATE INDEX XSVGJFP0_DAY ON XSVGJFP0 (GSDW00, YWRY00, TRUNC(CKRQ00)); ANALYZE;");
+        }
+    }
+    const auto covering = qelvan::openEmbeddedDatabase(dataDir + "/" + std::string(kHostFileName), true);
+    const auto plain = qelvan::openEmbeddedDatabase(plainDir.toStdString() + "/" + std::string(kHostFileName), true);
+    std::printf("\nthe day index holding the summary's columns / the day index of company, clerk and day, the "
+                "window's statement through the layer, %d pairs alternating\n",
+                pairs);
+    const Range ranges[] = {
+        {"month", QDate(end.year(), end.month(), 1), end},
+        {"year", end.addYears(-1).addDays(1), end},
+        {"all years", end.addYears(-5).addDays(1), end},
+    };
+    bool same = true;
+    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
+        for (const Range& range : ranges) {
+            const std::string statement =
+                qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), range.start, range.end,
+                                                qelvan::SqlDialect::Embedded)
+                    .toStdString();
+            if (!totalsOf(covering->execute(statement)).sameAs(totalsOf(plain->execute(statement)))) {
+                std::printf("!! the sums differ\n");
+                same = false;
+            }
+            const PairedTimes times =
+                runPaired(pairs, [&] { return secondsOf([&] { totalsOf(covering->execute(statement)); }); },
+                          [&] { return secondsOf([&] { totalsOf(plain->execute(statement)); }); });
+            const std::string what = std::string(code) + "@" + link + ", " + range.name;
+            printPaired(what.c_str(), "A the day index with the summary's columns", "B company, clerk and day only",
+                        times);
+        }
+    }
+    return same;
+}
+
 void printPlan(sqlite3* connection, const std::string& statement, const char* title)
 {
     const qelvan::db::StatementHandle plan = qelvan::db::prepare(connection, "EXPLAIN QUERY PLAN " + statement);
@@ -317,7 +473,14 @@ int main(int argc, char** argv)
     const QCommandLineOption endOption("end-date", "Last day of the data.", "YYYY-MM-DD", "2025-06-30");
     const QCommandLineOption allCompaniesOption("all-companies-only",
                                                 "Only 全部公司 against its companies alone, in --pairs pairs.");
-    parser.addOptions({dataOption, pairsOption, seedOption, endOption, allCompaniesOption});
+    const QCommandLineOption productsOption("product-tables-only",
+                                            "Only the product tables of 10,000 and 100,000 rows, with and without "
+                                            "an index, in --pairs pairs.");
+    const QCommandLineOption dayIndexOption("day-index-only",
+                                            "Only the day index holding the summary's columns against the plain "
+                                            "one, in --pairs pairs.");
+    parser.addOptions({dataOption, pairsOption, seedOption, endOption, allCompaniesOption, productsOption,
+                       dayIndexOption});
     parser.process(app);
 
     DemoOptions wanted;
@@ -332,6 +495,11 @@ int main(int argc, char** argv)
     }
 
     try {
+        if (parser.isSet(productsOption)) {
+            const bool met = measureProductTables(pairs);
+            std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
+            return met ? 0 : 1;
+        }
         const auto stamp = readDemoStamp(wanted.outDir);
         if (stamp && stamp->seed == wanted.seed && stamp->size == wanted.size && stamp->endDate == wanted.endDate) {
             std::printf("data: %s (seed %llu, end %s), reused\n", wanted.outDir.c_str(),
@@ -371,6 +539,11 @@ int main(int argc, char** argv)
             {"year", end.addYears(-1).addDays(1), end},
         };
 
+        if (parser.isSet(dayIndexOption)) {
+            const bool met = measureDayIndex(wanted.outDir, wanted.endDate, pairs);
+            std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
+            return met ? 0 : 1;
+        }
         if (parser.isSet(allCompaniesOption)) {
             const bool met = measureAllCompanies(host, *layer, wanted.endDate, pairs);
             std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
@@ -470,8 +643,7 @@ int main(int argc, char** argv)
                 const std::string window =
                     qelvan::sales::summaryStatement(code, link, range.start, range.end).toStdString();
                 const std::string grouped =
-                    qelvan::sales::summaryOfProductTotals(
-                        qelvan::sales::productTotalsStatement(code, link, range.start, range.end))
+                    qelvan::sales::summaryStatement(code, link, range.start, range.end, qelvan::SqlDialect::Embedded)
                         .toStdString();
                 if (!totalsOf(layer->execute(grouped)).sameAs(totalsOf(layer->execute(window)))) {
                     std::printf("!! the shapes differ\n");
@@ -486,6 +658,7 @@ int main(int argc, char** argv)
         }
 
         allMet = measureAllCompanies(host, *layer, wanted.endDate, pairs) && allMet;
+        allMet = measureProductTables(pairs) && allMet;
 
         std::printf("\n%s\n", allMet ? "all targets met" : "SOME TARGETS MISSED");
         return allMet ? 0 : 1;

@@ -44,6 +44,8 @@ struct LatencyProxy::Route {
     int port = 0;
     std::string target;
     std::atomic<long> trips{0};
+    std::atomic<Mode> mode{Mode::Forward};
+    std::atomic<bool> cutNow{false};
 };
 
 struct LatencyProxy::Connection {
@@ -77,26 +79,64 @@ LatencyProxy::~LatencyProxy()
     ::close(m_wake[1]);
 }
 
+namespace {
+
+// Listens on 127.0.0.1 at `port` (0: the system's choice); the port it got.
+int listenAt(int port, int& listener)
+{
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        fail("socket");
+    const int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        fail("bind");
+    if (::listen(listener, 64) != 0)
+        fail("listen");
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
 int LatencyProxy::addRoute(const std::string& socketPath)
 {
     auto route = std::make_unique<Route>();
     route->target = socketPath;
-    route->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (route->listener < 0)
-        fail("socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;   // the system's choice: a port free now
-    if (::bind(route->listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        fail("bind");
-    if (::listen(route->listener, 16) != 0)
-        fail("listen");
-    socklen_t length = sizeof address;
-    ::getsockname(route->listener, reinterpret_cast<sockaddr*>(&address), &length);
-    route->port = ntohs(address.sin_port);
+    route->port = listenAt(0, route->listener);
     m_routes.push_back(std::move(route));
     return m_routes.back()->port;
+}
+
+LatencyProxy::Route* LatencyProxy::route(int port) const
+{
+    for (const auto& route : m_routes)
+        if (route->port == port)
+            return route.get();
+    throw std::invalid_argument("latency proxy: no route at port " + std::to_string(port));
+}
+
+void LatencyProxy::wake()
+{
+    const char byte = 0;
+    (void)!::write(m_wake[1], &byte, 1);
+}
+
+void LatencyProxy::setMode(int port, Mode mode)
+{
+    route(port)->mode = mode;
+    wake();
+}
+
+void LatencyProxy::cut(int port)
+{
+    route(port)->cutNow = true;
+    wake();
 }
 
 void LatencyProxy::start()
@@ -147,18 +187,50 @@ void LatencyProxy::run()
         return true;
     };
 
+    auto closeEnded = [&] {
+        for (auto it = connections.begin(); it != connections.end();) {
+            if ((*it)->closed) {
+                ::close((*it)->client);
+                ::close((*it)->server);
+                it = connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+
     while (!m_stop) {
+        // A route down refuses: its listener closed, its connections reset.
+        for (const auto& route : m_routes) {
+            const bool down = route->mode == Mode::Down;
+            if (down && route->listener >= 0) {
+                ::close(route->listener);
+                route->listener = -1;
+            } else if (!down && route->listener < 0) {
+                listenAt(route->port, route->listener);
+            }
+            if (down || route->cutNow.exchange(false))
+                for (const auto& c : connections)
+                    if (c->route == route.get()) {
+                        // A reset, not an orderly end: what a peer sees when the line breaks.
+                        const linger abort{1, 0};
+                        ::setsockopt(c->client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                        c->closed = true;
+                    }
+        }
+        closeEnded();   // now, not after the next event
         // Hand on what is due, then wait for input, room, or the next chunk's time.
         Clock::time_point next = Clock::time_point::max();
         fds.clear();
         fds.push_back({m_wake[0], POLLIN, 0});
         for (const auto& route : m_routes)
-            fds.push_back({route->listener, POLLIN, 0});
+            fds.push_back({route->listener, POLLIN, 0});   // poll passes over a closed one (-1)
         for (const auto& c : connections) {
-            const bool serverRoom = writeDue(c->server, c->toServer, *c);
-            const bool clientRoom = writeDue(c->client, c->toClient, *c);
+            const bool silent = c->route->mode == Mode::Silent;
+            const bool serverRoom = silent || writeDue(c->server, c->toServer, *c);
+            const bool clientRoom = silent || writeDue(c->client, c->toClient, *c);
             for (const auto* queue : {&c->toServer, &c->toClient})
-                if (!queue->empty() && queue->front().due < next)
+                if (!silent && !queue->empty() && queue->front().due < next)
                     next = queue->front().due;
             fds.push_back({c->client, short(POLLIN | (clientRoom ? 0 : POLLOUT)), 0});
             fds.push_back({c->server, short(POLLIN | (serverRoom ? 0 : POLLOUT)), 0});
@@ -201,6 +273,8 @@ void LatencyProxy::run()
         }
         for (size_t i = 0; i < polled; ++i, at += 2) {
             Connection& c = *connections[i];
+            if (c.closed)
+                continue;
             if (fds[at].revents & (POLLIN | POLLHUP | POLLERR)) {
                 // The client speaks: a new round trip when the server had answered.
                 if (readInto(c.client, c.toServer, c) && c.answered) {
@@ -213,15 +287,7 @@ void LatencyProxy::run()
                     c.answered = true;
             }
         }
-        for (auto it = connections.begin(); it != connections.end();) {
-            if ((*it)->closed) {
-                ::close((*it)->client);
-                ::close((*it)->server);
-                it = connections.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        closeEnded();
         char drain[16];
         while (::read(m_wake[0], drain, sizeof drain) > 0) {
         }

@@ -37,10 +37,21 @@ public:
     /// Round trips on the route's connections so far.
     long roundTrips(int port) const;
 
+    /// What the network does on a route: forwards; goes silent (holds every
+    /// byte of its connections, accepts new ones and holds theirs, until it
+    /// forwards again); or is down (its connections reset, new ones
+    /// refused, until it forwards again).
+    enum class Mode { Forward, Silent, Down };
+    void setMode(int port, Mode mode);
+    /// Cuts the route's connections now, as a broken line does; new ones pass.
+    void cut(int port);
+
 private:
     struct Route;
     struct Connection;
     void run();
+    Route* route(int port) const;
+    void wake();
 
     std::vector<std::unique_ptr<Route>> m_routes;
     std::atomic<long long> m_delayUs{0};

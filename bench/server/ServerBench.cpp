@@ -17,6 +17,7 @@
 // `scripts/postgres load` unless it is already there, with the link
 // settings docs/postgresql.md recommends.
 
+#include "BranchBench.h"
 #include "LatencyProxy.h"
 #include "Paired.h"
 #include "SummaryTotals.h"
@@ -300,6 +301,16 @@ int main(int argc, char** argv)
                                                 "take), not each company through its link against it directly.");
     parser.addOptions(
         {pgOption, portOption, dataOption, pairsOption, latencyOption, serverOption, jitOption, allCompaniesOption});
+    // A head office over many branch databases (servers of `scripts/postgres start DIR --branches`).
+    const QCommandLineOption branchesOption(
+        "branches", "全部公司 over N branch databases for each N of LIST, at the last of --latency one way.", "LIST");
+    const QCommandLineOption firstPairsOption("first-pairs", "Pairs of the first 全部公司 of a session per N.", "N",
+                                              "3");
+    const QCommandLineOption faultsOption("faults", "The faults of one of N branches, with and without 取消.", "N");
+    const QCommandLineOption faultWaitOption("fault-wait", "Seconds a case without 取消 is given.", "S", "20");
+    const QCommandLineOption replicationOption(
+        "replication", "N branches' sales replicated into the host server, the summary read there.", "N");
+    parser.addOptions({branchesOption, firstPairsOption, faultsOption, faultWaitOption, replicationOption});
     parser.process(app);
 
     const QString folder = parser.value(pgOption);
@@ -311,6 +322,28 @@ int main(int argc, char** argv)
     std::vector<int> latencies;
     for (const QString& ms : parser.value(latencyOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
         latencies.push_back(ms.toInt());
+
+    if (parser.isSet(branchesOption) || parser.isSet(faultsOption) || parser.isSet(replicationOption)) {
+#ifdef QELVAN_BENCH_BRANCHES
+        BranchBenchOptions branches;
+        branches.folder = QDir(folder).absolutePath();
+        branches.hostPort = parser.value(portOption).toInt();
+        for (const QString& n : parser.value(branchesOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            branches.counts.push_back(std::clamp(n.toInt(), 1, 99));
+        branches.pairs = pairs;
+        branches.firstPairs = parser.value(firstPairsOption).toInt();
+        branches.latencyMs = parser.isSet(latencyOption) && !latencies.empty() ? latencies.back() : 20;
+        branches.faults = parser.isSet(faultsOption);
+        branches.faultBranches = std::clamp(parser.value(faultsOption).toInt(), 1, 99);
+        branches.faultWaitS = std::max(1, parser.value(faultWaitOption).toInt());
+        branches.replication = parser.isSet(replicationOption);
+        branches.replicationBranches = std::clamp(parser.value(replicationOption).toInt(), 1, 99);
+        return runBranchBench(branches);
+#else
+        std::fprintf(stderr, "qelvan-bench-server: built without libpq (libpq-dev), which the branches need\n");
+        return 2;
+#endif
+    }
 
     DemoOptions wanted;
     wanted.outDir = parser.value(dataOption).toStdString();

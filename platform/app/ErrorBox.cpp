@@ -46,7 +46,7 @@ void showCurrentException()
         } catch (const std::exception& e) {
             showError(QString::fromUtf8(e.what()));
         } catch (...) {
-            showError(QStringLiteral("Unknown error"));
+            showError(QStringLiteral("发生了未知错误"));
         }
     } catch (...) {
     }

@@ -4,8 +4,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTreeView>
 
 namespace qelvan::app {
 
@@ -81,6 +83,10 @@ QString askFileName(const FileDialogRequest& request, QString* selectedFilter)
         // be added: the extension is added, and asked about, below.
         SaveDialog dialog(request.owner, request.caption, request.proposedName, request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The list's type column is as wide as its texts: Chinese types such
+        // as "Excel 2007 电子表格" were cut to "Ex…表格" at Qt's default width.
+        if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+            list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
         if (!chosenFilter.isEmpty())
             dialog.selectNameFilter(chosenFilter);
         if (dialog.exec() == QDialog::Accepted) {
@@ -88,6 +94,8 @@ QString askFileName(const FileDialogRequest& request, QString* selectedFilter)
             chosenFilter = dialog.selectedNameFilter();
         }
     }
+    if (!hook())
+        returnActivation(request.owner);
     if (selectedFilter)
         *selectedFilter = chosenFilter;
     if (request.mode == FileDialogMode::Open || path.isEmpty())

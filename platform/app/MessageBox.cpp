@@ -60,6 +60,21 @@ void showMessage(const MessageRequest& request)
     if (!request.owner)
         Application::instance().adopt(&box);
     box.exec();
+    returnActivation(request.owner);
+}
+
+// Closing a box leaves the activation to the window system, which picks the
+// next window as it pleases: after a file dialog and a question in a row it
+// often picked none of ours, and the keys went nowhere until the window was
+// clicked.
+void returnActivation(QWidget* owner)
+{
+    QWidget* window = owner ? owner->window() : QApplication::activeModalWidget();
+    if (window && window->isVisible() && !QApplication::activePopupWidget()) {
+        window->activateWindow();
+        if (QWidget* focus = window->focusWidget())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 } // namespace qelvan::app
@@ -81,7 +96,9 @@ bool askQuestion(const MessageRequest& request)
     box.setWindowModality(Qt::ApplicationModal);
     if (!request.owner)
         Application::instance().adopt(&box);
-    return box.exec() == QMessageBox::Yes;
+    const bool yes = box.exec() == QMessageBox::Yes;
+    returnActivation(request.owner);
+    return yes;
 }
 
 } // namespace qelvan::app

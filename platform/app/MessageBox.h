@@ -30,6 +30,11 @@ void setMessageHook(MessageHook hook);
 /// for 是. False without asking while the host's window is gone.
 bool askQuestion(const MessageRequest& request);
 
+/// After a modal box or dialog owned by `owner` (the window in front when
+/// null) has closed: makes that window the active one again, so the keys go
+/// to it.
+void returnActivation(QWidget* owner);
+
 /// While a hook is set, it answers questions instead of a person.
 using QuestionHook = std::function<bool(const MessageRequest&)>;
 void setQuestionHook(QuestionHook hook);

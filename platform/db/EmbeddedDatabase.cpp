@@ -12,7 +12,14 @@
 #include <qelvan/backends.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <filesystem>
 #include <optional>
 
@@ -179,7 +186,7 @@ ConnectionHandle EmbeddedDatabase::open() const
     if (isPlainFile(m_path)) {
         file = inspectDatabaseFile(m_path);
         if (file.kind == FileKind::NotRegular)
-            throw DatabaseError("Cannot open database '" + m_path + "': not a regular file");
+            throw openFailure(m_path, "不是普通文件");
     }
     const std::string name = m_readOnly && isPlainFile(m_path) ? readOnlyUri(m_path, file) : m_path;
     const int flags = (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
@@ -187,8 +194,7 @@ ConnectionHandle EmbeddedDatabase::open() const
     const int rc = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
     ConnectionHandle connection(opened);
     if (rc != SQLITE_OK)
-        throw DatabaseError("Cannot open database '" + m_path + "': "
-                            + (opened ? sqlite3_errmsg(opened) : sqlite3_errstr(rc)));
+        throw openFailure(m_path, openFailureReason(rc, opened));
     sqlite3* raw = connection.get();
     // A company's database is read as it comes, from whoever wrote it: its
     // views, triggers and indexes may use only what reads their own rows
@@ -197,19 +203,19 @@ ConnectionHandle EmbeddedDatabase::open() const
     // engine's back. Both hold for the links attached to this connection.
     if (sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK
         || sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK)
-        throw DatabaseError("Cannot open database '" + m_path + "': " + sqlite3_errmsg(raw));
+        throw openFailure(m_path, openFailureReason(sqlite3_errcode(raw), raw));
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, 2000);
     if (const int frc = registerOracleFunctions(raw))
-        throw DatabaseError(std::string("Cannot register the Oracle functions: ") + sqlite3_errstr(frc));
+        throw openFailure(m_path, std::string("无法登记 Oracle 函数（") + sqlite3_errstr(frc) + "）");
     if (const int src = registerDecimalSum(raw))
-        throw DatabaseError(std::string("Cannot register SUM: ") + sqlite3_errstr(src));
+        throw openFailure(m_path, std::string("无法登记 SUM 函数（") + sqlite3_errstr(src) + "）");
     try {
         // SQLite reads the file lazily; a file that is no database fails here.
         StatementHandle probe = prepare(raw, "SELECT 1 FROM main.sqlite_master LIMIT 1");
         run(raw, probe.get());
-    } catch (const DatabaseError& e) {
-        throw DatabaseError("Cannot open database '" + m_path + "': " + e.what());
+    } catch (const DatabaseError&) {
+        throw openFailure(m_path, openFailureReason(sqlite3_errcode(raw), raw));
     }
     return connection;
 }
@@ -254,10 +260,253 @@ std::string EmbeddedDatabase::linkTarget(std::string_view link)
 
 void EmbeddedDatabase::prepareLinks(const std::vector<std::string>&) {}
 
+namespace {
+
+// A failure of one piece, as the whole statement's: it names the piece's link
+// where the engine's message does not already.
+std::string pieceFailure(const std::string& link, const std::string& message)
+{
+    if (message.find("“" + link + "”") != std::string::npos)
+        return message;
+    return "数据库链接“" + link + "”出错：" + message;
+}
+
+std::string quotedName(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
+}
+
+void bindCell(sqlite3_stmt* insert, int index, const Cell& cell)
+{
+    int rc = SQLITE_OK;
+    if (const auto* whole = std::get_if<std::int64_t>(&cell))
+        rc = sqlite3_bind_int64(insert, index, *whole);
+    else if (const auto* real = std::get_if<double>(&cell))
+        rc = sqlite3_bind_double(insert, index, *real);
+    else if (const auto* text = std::get_if<std::string>(&cell))
+        rc = sqlite3_bind_text(insert, index, text->data(), int(text->size()), SQLITE_STATIC);
+    else
+        rc = sqlite3_bind_null(insert, index);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(sqlite3_errmsg(sqlite3_db_handle(insert)));
+}
+
+// The pieces' rows as the temporary table the outer statement reads, on the
+// connection that runs it, for as long as the object lives. A temporary
+// table lives apart from the host's file, so a read-only host is read-only
+// still. A text column is declared TEXT, as the pieces' are; the others
+// have no type, so that each value keeps its own (a whole-number SUM stays
+// whole, as it would in one statement).
+class PiecesTable {
+public:
+    PiecesTable(sqlite3* db, const GatheredStatement& statement, const std::vector<ResultSet>& rows) : m_db(db)
+    {
+        const std::string table = "temp." + std::string(GatheredStatement::piecesName);
+        execute(m_db, "DROP TABLE IF EXISTS " + table);
+        std::string create = "CREATE TEMP TABLE " + std::string(GatheredStatement::piecesName) + "(";
+        std::string insert = "INSERT INTO " + table + " VALUES(";
+        for (size_t c = 0; c < statement.columns.size(); ++c) {
+            const Column& column = statement.columns[c];
+            create += (c ? "," : "") + quotedName(column.name) + (column.type == ColumnType::Text ? " TEXT" : "");
+            insert += c ? ",?" : "?";
+        }
+        execute(m_db, create + ")");
+        try {
+            execute(m_db, "BEGIN");
+            try {
+                const StatementHandle add = prepare(m_db, insert + ")");
+                for (const ResultSet& piece : rows)
+                    for (const std::vector<Cell>& row : piece.rows) {
+                        for (size_t c = 0; c < row.size(); ++c)
+                            bindCell(add.get(), int(c) + 1, row[c]);
+                        insertRow(add.get());
+                    }
+                execute(m_db, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        } catch (...) {
+            drop();
+            throw;
+        }
+    }
+    ~PiecesTable() { drop(); }
+    PiecesTable(const PiecesTable&) = delete;
+    PiecesTable& operator=(const PiecesTable&) = delete;
+
+private:
+    void drop() noexcept
+    {
+        sqlite3_exec(m_db, ("DROP TABLE IF EXISTS temp." + std::string(GatheredStatement::piecesName)).c_str(),
+                     nullptr, nullptr, nullptr);
+    }
+
+    sqlite3* m_db;
+};
+
+} // namespace
+
 void EmbeddedDatabase::streamGathered(const GatheredStatement& statement, ResultSink& sink,
                                       const ProgressCallback* progress)
 {
-    runStatement(statement.asOneStatement(), progress, sink);
+    if (!isPlainFile(m_path)) {
+        // Nothing else can open it: the pieces cannot run beside each other.
+        runStatement(statement.asOneStatement(), progress, sink);
+        return;
+    }
+    if (statement.outer.find(GatheredStatement::piecesName) == std::string::npos)
+        throw DatabaseError("statement over several links without " + std::string(GatheredStatement::piecesName));
+    // From inside a running statement's progress callback, as runStatement().
+    if (m_running > 0) {
+        EmbeddedDatabase(m_path, m_readOnly).streamGathered(statement, sink, progress);
+        return;
+    }
+    // Counted from the start: a statement the host starts from `progress`
+    // while the pieces run gets a connection of its own, as in runStatement().
+    ++m_running;
+    const Running running{m_running};
+    const std::vector<ResultSet> rows = gatherPieces(statement, progress);
+    sqlite3* db = connection();
+    const PiecesTable table(db, statement, rows);
+    runOn(db, statement.outer, progress, sink);
+}
+
+// Runs the pieces on threads of their own while the calling thread waits,
+// calling `progress` between short waits. Every piece's rows or none: the
+// first failure, a false from `progress` or its exception stops the other
+// pieces (their connections' progress handlers see the flag within a few
+// thousand instructions) and is thrown once every thread has ended.
+std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& statement,
+                                                      const ProgressCallback* progress)
+{
+    const std::vector<LinkPiece>& pieces = statement.pieces;
+    std::vector<ResultSet> rows(pieces.size());
+    if (pieces.empty())
+        return rows;
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    size_t next = 0;      // the next piece to run, under `mutex`
+    size_t running = 0;   // threads not yet ended, under `mutex`
+    std::exception_ptr failure;   // the first piece's that failed, under `mutex`
+    std::atomic<bool> stop{false};
+    const ProgressCallback goOn = [&stop] { return !stop.load(std::memory_order_relaxed); };
+
+    const auto work = [&] {
+        for (;;) {
+            size_t i = 0;
+            std::unique_ptr<EmbeddedDatabase> piece;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (stop || next == pieces.size())
+                    break;
+                i = next++;
+                const auto kept = std::find_if(m_pieceConnections.begin(), m_pieceConnections.end(),
+                                               [&](const auto& c) { return c.first == pieces[i].link; });
+                if (kept != m_pieceConnections.end()) {
+                    piece = std::move(kept->second);
+                    m_pieceConnections.erase(kept);
+                }
+            }
+            std::exception_ptr error;
+            try {
+                if (!piece)
+                    piece = std::make_unique<EmbeddedDatabase>(m_path, true);
+                ResultCollector collector;
+                piece->runStatement(pieces[i].statement, &goOn, collector);
+                rows[i] = collector.take();
+                if (rows[i].columns.size() != statement.columns.size())
+                    throw DatabaseError("语句给出 " + std::to_string(rows[i].columns.size()) + " 列，应为 "
+                                        + std::to_string(statement.columns.size()) + " 列");
+            } catch (const StatementCancelled&) {
+                // Stopped: what stopped it is said by whoever set the flag.
+            } catch (const DatabaseError& e) {
+                error = std::make_exception_ptr(DatabaseError(pieceFailure(pieces[i].link, e.what())));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (piece)   // usable after a failure too, as every connection of ours
+                m_pieceConnections.emplace_back(pieces[i].link, std::move(piece));
+            if (error) {
+                if (!failure)
+                    failure = error;
+                stop = true;
+            }
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        ended.notify_one();
+    };
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t wanted = std::min<size_t>(cores, pieces.size());
+    std::vector<std::thread> threads;
+    struct Join {
+        std::vector<std::thread>& threads;
+        std::atomic<bool>& stop;
+        ~Join()
+        {
+            stop = true;
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+    } join{threads, stop};
+    threads.reserve(wanted);
+    for (size_t t = 0; t < wanted; ++t) {
+        try {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++running;
+            }
+            threads.emplace_back(work);
+        } catch (const std::system_error& e) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            --running;
+            if (threads.empty())
+                throw DatabaseError(std::string("无法启动查询线程：") + e.what());
+            break;   // fewer threads, the same pieces
+        }
+    }
+
+    bool cancelled = false;
+    std::exception_ptr fromProgress;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running > 0) {
+        ended.wait_for(lock, std::chrono::milliseconds(5));
+        if (running == 0 || stop || !progress || !*progress)
+            continue;
+        lock.unlock();
+        try {
+            cancelled = !(*progress)();
+        } catch (...) {
+            fromProgress = std::current_exception();
+        }
+        lock.lock();
+        if (cancelled || fromProgress)
+            stop = true;
+    }
+    lock.unlock();
+    // As many kept as a head office's links usually are: each holds its
+    // files open and a page cache of its own.
+    constexpr size_t kept = 16;
+    if (m_pieceConnections.size() > kept)
+        m_pieceConnections.erase(m_pieceConnections.begin(),
+                                 m_pieceConnections.end() - std::ptrdiff_t(kept));
+    if (fromProgress)
+        std::rethrow_exception(fromProgress);
+    if (cancelled)
+        throw StatementCancelled();
+    if (failure)
+        std::rethrow_exception(failure);
+    return rows;
 }
 
 LinkAttachments& EmbeddedDatabase::connectionLinks()
@@ -303,12 +552,13 @@ void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCa
         return;
     }
     ++m_running;
-    struct Leave {
-        int& running;
-        ~Leave() { --running; }
-    } leave{m_running};
+    const Running running{m_running};
+    runOn(connection(), statement, progress, sink);
+}
 
-    sqlite3* db = connection();
+void EmbeddedDatabase::runOn(sqlite3* db, std::string_view statement, const ProgressCallback* progress,
+                             ResultSink& sink)
+{
     LinkAttachments& links = *m_links;
     std::vector<WrittenName> names;
     std::string rewritten;
@@ -340,9 +590,9 @@ void EmbeddedDatabase::runStatement(std::string_view statement, const ProgressCa
     }
     sqlite3_stmt* stmt = owner.get();
     if (!stmt)
-        throw DatabaseError("No statement to run");
+        throw DatabaseError("没有要执行的语句");
     if (!onlyTrailingNoise(tail, sql.data() + sql.size()))
-        throw DatabaseError("Only one statement can be run at a time");
+        throw DatabaseError("一次只能执行一条语句");
 
     const int count = sqlite3_column_count(stmt);
     std::vector<Column> columns(static_cast<size_t>(count));

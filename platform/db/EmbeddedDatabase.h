@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qelvan::db {
 
@@ -42,6 +44,15 @@ public:
     std::string linkTarget(std::string_view link) override;
     /// Nothing to prepare: a link's file is opened by the statement that reads it.
     void prepareLinks(const std::vector<std::string>& links) override;
+    /// Runs each piece on a read-only connection of its own to the host
+    /// file, with only its link attached, on up to one thread a core (the
+    /// rest queue), so any number of link files can be read and every core
+    /// reads one. Their rows, gathered completely, become the temporary
+    /// table QELVAN_PIECES of this connection while the outer statement
+    /// runs on it; nothing is written to any file. `progress` is called on
+    /// the calling thread every few milliseconds while the pieces run, and
+    /// as in streamWithProgress() while the outer statement runs. A host
+    /// that is no file (":memory:", a URI) is sent asOneStatement().
     void streamGathered(const GatheredStatement& statement, ResultSink& sink,
                         const ProgressCallback* progress) override;
 
@@ -50,6 +61,13 @@ private:
     sqlite3* connection();
     LinkAttachments& connectionLinks();   // of the connection as it is now
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
+    void runOn(sqlite3* db, std::string_view statement, const ProgressCallback* progress, ResultSink& sink);
+    std::vector<ResultSet> gatherPieces(const GatheredStatement& statement, const ProgressCallback* progress);
+
+    struct Running {   // counts a statement on m_connection while it runs
+        int& running;
+        ~Running() { --running; }
+    };
 
     std::string m_path;   // absolute, or one of SQLite's own names (":memory:", a URI)
     bool m_readOnly;
@@ -58,6 +76,10 @@ private:
     std::optional<FileState> m_openedState;   // of the file m_connection was opened on
     std::unique_ptr<LinkAttachments> m_links;   // on m_connection, so declared after it
     int m_running = 0;    // statements running on m_connection (one, or none)
+    // The connections the last pieces ran on, by link, the latest last: the
+    // next statement's piece of a link finds its file attached and its pages
+    // in the connection's cache. Only gatherPieces() touches them.
+    std::vector<std::pair<std::string, std::unique_ptr<EmbeddedDatabase>>> m_pieceConnections;
 };
 
 } // namespace qelvan::db

@@ -29,7 +29,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace qelvan {
@@ -190,8 +192,17 @@ void runQuery(QSqlDatabase& db, std::string_view statement, ResultSink& sink, co
     std::vector<std::string> texts(static_cast<size_t>(count));
     size_t rows = 0;
     while (query.next()) {
-        for (int i = 0; i < count; ++i)
-            row[size_t(i)] = cellOf(query.value(i), texts[size_t(i)]);
+        for (int i = 0; i < count; ++i) {
+            const QVariant value = query.value(i);
+            // A driver hands no value at all (not a null one) for a number
+            // it could not convert: a NUMERIC past a double's range, valid
+            // on the server. Shown as a blank it would drop out of the
+            // totals unsaid; as not a number it is refused like an infinity.
+            if (!value.isValid() && columns[size_t(i)].type == ColumnType::Float)
+                row[size_t(i)] = std::numeric_limits<double>::quiet_NaN();
+            else
+                row[size_t(i)] = cellOf(value, texts[size_t(i)]);
+        }
         sink.row(row.data());
         if (stop && ++rows % kRowsBetweenProgress == 0 && stop())
             throw StatementCancelled();
@@ -358,6 +369,42 @@ void run(QSqlDatabase& db, std::string_view statement, ResultSink& sink, const P
     runQuery(db, statement, sink, [&] { return !(*progress)(); }, nullptr);
 }
 
+// A connection serves one statement at a time. A second one started while
+// one runs comes from the host's code inside the running one's progress
+// callback (its timers and slots run while the window waits), on the
+// window's thread, while the first may be on a thread of its own on the same
+// connection: it is refused, whichever wrapper of the connection it comes
+// through.
+class BusyConnection {
+public:
+    explicit BusyConnection(const QString& name) : m_name(name)
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        if (!busy().insert(m_name).second)
+            throw DatabaseError("数据库连接“" + m_name.toStdString() + "”正在执行另一条语句，不能同时执行这一条");
+    }
+    ~BusyConnection()
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        busy().erase(m_name);
+    }
+    BusyConnection(const BusyConnection&) = delete;
+    BusyConnection& operator=(const BusyConnection&) = delete;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<QString>& busy()
+    {
+        static std::set<QString> names;
+        return names;
+    }
+    QString m_name;
+};
+
 // Discards rows nobody reads (the links opened ahead of a statement).
 class NoRows final : public ResultSink {
 public:
@@ -462,12 +509,17 @@ public:
     {
         if (!m_postgres)
             return runStatement(statement.asOneStatement(), progress, sink);
-        waitForTheConnection(progress);
-        QSqlDatabase db = connection();
-        if (m_gather == Gather::Unknown)
+        if (m_gather == Gather::Unknown) {
+            const BusyConnection busy(m_name);
+            waitForTheConnection(progress);
+            QSqlDatabase db = connection();
             m_gather = askGather(db) ? Gather::Yes : Gather::No;
+        }
         if (m_gather == Gather::No)
             return runStatement(statement.asOneStatement(), progress, sink);
+        const BusyConnection busy(m_name);
+        waitForTheConnection(progress);
+        QSqlDatabase db = connection();
 
         const db::PostgresRewrite outer = db::rewriteForPostgres(statement.outer);
         const std::string host = db::gatherStatement(statement, outer.statement);
@@ -499,6 +551,7 @@ private:
 
     void runStatement(std::string_view statement, const ProgressCallback* progress, ResultSink& sink)
     {
+        const BusyConnection busy(m_name);
         waitForTheConnection(progress);
         QSqlDatabase db = connection();
         if (!m_postgres)

@@ -104,7 +104,7 @@ Database& databaseNamed(const QString& name)
 {
     Session* session = defaultSession();
     if (!session)
-        throw DatabaseError("No database session");
+        throw DatabaseError("没有可用的数据库会话");
     return session->database(name.toStdString());
 }
 
@@ -144,6 +144,22 @@ void Query::prepareLinks(const QStringList& links) const
     aware->prepareLinks(names);
 }
 
+namespace {
+thread_local bool watchedStatementRuns = false;
+const char* const kBusyMessage = "正在查询，请等查询结束后再试";
+} // namespace
+
+bool watchedStatementRunning()
+{
+    return watchedStatementRuns;
+}
+
+void refuseWhileAStatementRuns()
+{
+    if (watchedStatementRuns)
+        throw DatabaseError(kBusyMessage);
+}
+
 void Query::open()
 {
     if (d->active)
@@ -167,9 +183,9 @@ void Query::open()
         // application's events from inside the running one, where a click or
         // key the host posts to the window would start another, nested in
         // it and on the same watch. That one is refused.
-        static thread_local bool watching = false;
+        bool& watching = watchedStatementRuns;
         if (watching)
-            throw DatabaseError("正在查询，请等查询结束后再试");
+            throw DatabaseError(kBusyMessage);
         StatementWatch& watch = *watched;
         struct Finished {
             StatementWatch& watch;

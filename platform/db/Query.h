@@ -58,6 +58,14 @@ public:
 void setDefaultWatch(StatementWatch* watch);
 StatementWatch* defaultWatch();
 
+/// Whether a watched statement runs on this thread now: the window's
+/// commands then come from inside its wait (keys the host posts), where a
+/// preview, a chart or a file dialog would open nested in it.
+bool watchedStatementRunning();
+/// Throws DatabaseError "正在查询，请等查询结束后再试", as a second query
+/// is refused, when a watched statement runs on this thread.
+void refuseWhileAStatementRuns();
+
 class Query : public QObject {
     Q_OBJECT
 public:

@@ -44,6 +44,20 @@ bool isPlainIdentifier(std::string_view s)
     });
 }
 
+// A link name as the server allows it: plain identifiers joined by dots
+// (LNK2.WORLD, a link in its domain).
+bool isLinkName(std::string_view s)
+{
+    for (size_t start = 0;;) {
+        const size_t dot = s.find('.', start);
+        if (!isPlainIdentifier(s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)))
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        start = dot + 1;
+    }
+}
+
 // End of a quoted run starting at `pos` (the opening quote); doubled closing
 // quotes stand for themselves. An unterminated run ends the text.
 size_t quotedEnd(std::string_view s, size_t pos, char close)
@@ -123,11 +137,11 @@ RemoteRewrite rewriteRemoteObjects(std::string_view sql, const RemoteNamer& name
             const std::string_view link = sql.substr(i + 1, end - i - 1);
             const Token object = tokens.back();
             if (link.empty())
-                throw DatabaseError("Database link name missing after '"
-                                    + std::string(sql.substr(object.begin, i + 1 - object.begin)) + "'");
-            if (!isPlainIdentifier(link))
-                throw DatabaseError("Database link name '" + std::string(link)
-                                    + "' is not a plain identifier");
+                throw DatabaseError("语句中“" + std::string(sql.substr(object.begin, i + 1 - object.begin))
+                                    + "”之后缺少数据库链接名称");
+            if (!isLinkName(link))
+                throw DatabaseError("数据库链接名称“" + std::string(link)
+                                    + "”无效，只能由字母、数字和 _ $ # . 组成");
 
             size_t start = tokens.size() - 1;   // the chain SCHEMA . OBJECT
             while (start >= 2 && tokens[start - 1].kind == Kind::Dot

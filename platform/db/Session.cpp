@@ -102,7 +102,7 @@ SimpleSession::~SimpleSession() = default;
 void SimpleSession::add(std::string name, std::unique_ptr<Database> db)
 {
     if (!db)
-        throw DatabaseError("No database given for '" + name + "'");
+        throw DatabaseError("没有为“" + name + "”提供数据库");
     d->databases[asciiUpper(name)] = std::move(db);
 }
 
@@ -110,7 +110,7 @@ Database& SimpleSession::database(std::string_view name)
 {
     auto it = d->databases.find(asciiUpper(name));
     if (it == d->databases.end())
-        throw DatabaseError("Unknown database: " + std::string(name));
+        throw DatabaseError("没有名为“" + std::string(name) + "”的数据库");
     return *it->second;
 }
 

@@ -24,6 +24,42 @@ struct StatementFinalizer {
 using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+/// Why a database file could not be opened, as a clerk reads it: the
+/// reasons a file gives by their result code, in Chinese; any other with the
+/// engine's own text after it.
+inline std::string openFailureReason(int rc, sqlite3* db)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CANTOPEN:
+        return "文件不存在或无法打开";
+    case SQLITE_NOTADB:
+        return "文件不是数据库";
+    case SQLITE_CORRUPT:
+        return "数据库文件已损坏";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY:
+        return "没有读取这个文件的权限";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "文件正被其他程序锁定";
+    case SQLITE_NOMEM:
+        return "内存不足";
+    case SQLITE_IOERR:
+        return "读取文件时出错";
+    case SQLITE_FULL:
+        return "磁盘已满";
+    default:
+        return std::string("数据库引擎报告错误（") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + "）";
+    }
+}
+
+/// "无法打开数据库“path”：" and the reason.
+inline DatabaseError openFailure(const std::string& path, const std::string& reason)
+{
+    return DatabaseError("无法打开数据库“" + path + "”：" + reason);
+}
+
 /// Opens `path` with `flags` (SQLITE_OPEN_*; URIs always allowed). Throws
 /// DatabaseError naming the file when it cannot be opened.
 inline ConnectionHandle openConnection(const std::string& path, int flags)
@@ -32,7 +68,7 @@ inline ConnectionHandle openConnection(const std::string& path, int flags)
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
     ConnectionHandle connection(raw);
     if (rc != SQLITE_OK)
-        throw DatabaseError("Cannot open database '" + path + "': " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+        throw openFailure(path, openFailureReason(rc, raw));
     return connection;
 }
 

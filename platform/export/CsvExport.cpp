@@ -38,7 +38,7 @@ void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& colu
 {
     if (const double* number = std::get_if<double>(&cell)) {
         if (column.kind == ColumnKind::Number)
-            out += pattern.plain(*number).toLatin1();
+            pattern.appendPlain(*number, out);
         else
             out += plainNumber(*number);
     } else if (const QString* text = std::get_if<QString>(&cell)) {

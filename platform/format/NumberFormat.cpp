@@ -328,30 +328,44 @@ QString currencyDefaultPattern(const FormatSettings& settings)
 
 namespace {
 
-// Digits already rounded, laid out plainly with at least one integer digit.
-QString plainDigits(const DecimalDigits& value, int fractionSlots, int minFractionDigits)
+// Digits already rounded, laid out plainly with at least one integer digit,
+// straight onto `out`: an export writes a million of these, and a text made
+// per piece cost it more than the rest of the file.
+void appendPlainDigits(const DecimalDigits& value, int fractionSlots, int minFractionDigits, QByteArray& out)
 {
-    const std::string integer = value.integerDigits();
-    QString out;
+    const std::string& digits = value.digits;
+    const int count = static_cast<int>(digits.size());
+    const auto digitAt = [&](int index) { return index >= 0 && index < count ? digits[size_t(index)] : '0'; };
     if (value.negative && !value.isZero())
-        out += QLatin1Char('-');
-    out += integer.empty() ? QStringLiteral("0")
-                           : QString::fromLatin1(integer.data(), static_cast<qsizetype>(integer.size()));
-    const std::string fraction = value.fractionDigits(fractionSlots);
+        out += '-';
+    if (value.pointPos <= 0 || value.isZero())
+        out += '0';
+    else
+        for (int i = 0; i < value.pointPos; ++i)
+            out += digitAt(i);
     int shown = fractionSlots;
-    while (shown > minFractionDigits && fraction[static_cast<size_t>(shown) - 1] == '0')
+    while (shown > minFractionDigits && digitAt(value.pointPos + shown - 1) == '0')
         --shown;
-    if (shown > 0)
-        out += QLatin1Char('.') + QString::fromLatin1(fraction.data(), shown);
-    return out;
+    if (shown > 0) {
+        out += '.';
+        for (int i = 0; i < shown; ++i)
+            out += digitAt(value.pointPos + i);
+    }
 }
 
 } // namespace
 
 QString NumberPattern::plain(double value) const
 {
+    QByteArray out;
+    appendPlain(value, out);
+    return QString::fromLatin1(out);
+}
+
+void NumberPattern::appendPlain(double value, QByteArray& out) const
+{
     if (!std::isfinite(value))
-        return {};
+        return;
     DecimalDigits digits = DecimalDigits::fromDouble(value);
     const bool negative = digits.negative && !digits.isZero();
 
@@ -363,13 +377,15 @@ QString NumberPattern::plain(double value) const
     if (!section.hasDigits()) {
         digits.roundToSignificant(15);
         const int fraction = std::max(0, static_cast<int>(digits.digits.size()) - digits.pointPos);
-        return plainDigits(digits, fraction, 0);
+        appendPlainDigits(digits, fraction, 0, out);
+        return;
     }
     cutBinaryNoise(digits, section.fractionSlots);
     digits.roundToFraction(section.fractionSlots);
     if (digits.isZero())
-        return plainDigits(digits, positive.fractionSlots, positive.minFractionDigits);
-    return plainDigits(digits, section.fractionSlots, section.minFractionDigits);
+        appendPlainDigits(digits, positive.fractionSlots, positive.minFractionDigits, out);
+    else
+        appendPlainDigits(digits, section.fractionSlots, section.minFractionDigits, out);
 }
 
 QString formatPlain(QStringView pattern, double value)

@@ -10,6 +10,7 @@
 
 #include "FormatSettings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +31,8 @@ public:
     QString format(double value, const FormatSettings& settings = processSettings()) const;
     /// As formatPlain() gives it.
     QString plain(double value) const;
+    /// plain() appended to `out` (Latin-1), making no text on the way.
+    void appendPlain(double value, QByteArray& out) const;
 
 private:
     struct Sections;

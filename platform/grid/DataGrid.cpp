@@ -1,5 +1,7 @@
 #include "grid/DataGrid.h"
 
+#include "app/ErrorBox.h"
+
 #include "grid/GridFooter.h"
 #include "grid/GridModel.h"
 
@@ -68,19 +70,21 @@ DataGrid::DataGrid(QWidget* parent)
     m_copySelected->setShortcutContext(Qt::WidgetShortcut);
     m_copyAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_copyAll->setShortcutContext(Qt::WidgetShortcut);
-    connect(m_copySelected, &QAction::triggered, this, [this] { requestCopy(CopyScope::Selected); });
-    connect(m_copyAll, &QAction::triggered, this, [this] { requestCopy(CopyScope::All); });
+    // Slots run guarded: an exception left in one would unwind through the
+    // toolkit's event loop and end the host.
+    connect(m_copySelected, &QAction::triggered, this, [this] { app::guarded([this] { requestCopy(CopyScope::Selected); }); });
+    connect(m_copyAll, &QAction::triggered, this, [this] { app::guarded([this] { requestCopy(CopyScope::All); }); });
 
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, &DataGrid::onUserResizedSection);
-    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) { app::guarded([&] { onHeaderClicked(section); }); });
     connect(m_view, &QWidget::customContextMenuRequested, this, &DataGrid::showContextMenu);
     connect(m_model, &GridModel::followRow, this, &DataGrid::onFollowRow);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!m_following && current.isValid())
-                    m_model->moveQueryTo(current.row());
+                    app::guarded([&] { m_model->moveQueryTo(current.row()); });
             });
     updateRowHeight();
 }

@@ -25,7 +25,12 @@ struct ColumnSpec {
     QString fieldName;
     int width = 64;
     Qt::Alignment alignment = Qt::AlignLeft;
-    QString displayFormat; ///< empty: none (currency columns: the locale default)
+    /// Number columns: the number pattern; empty: none (currency columns: the
+    /// locale default). Text columns: a date-time pattern (QDateTime's) for
+    /// texts that are dates with a time as databases write them
+    /// ("2004-05-10 09:15:00"); other texts, and a column without one, are
+    /// shown as they are.
+    QString displayFormat;
     Summary summary = Summary::None;
     QString footerFormat = QStringLiteral("0.00;-0.00");
 };

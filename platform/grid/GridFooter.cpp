@@ -77,12 +77,40 @@ std::vector<GridFooter::Cell> GridFooter::cells() const
     return out;
 }
 
+void GridFooter::setLabel(const QString& label)
+{
+    m_label = label;
+    update();
+}
+
+QString GridFooter::shownText(int logical) const
+{
+    const QString total = m_model->footerText(logical);
+    if (!total.isEmpty() || m_label.isEmpty())
+        return total;
+    // The first column on screen, whichever the user moved there.
+    const QHeaderView* header = m_view->horizontalHeader();
+    int first = -1;
+    for (int visual = 0; visual < header->count() && first < 0; ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            first = header->logicalIndex(visual);
+    }
+    if (logical != first)
+        return {};
+    // No label on a row without totals (before a query, or a grid that sums nothing).
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!m_model->footerText(column).isEmpty())
+            return m_label;
+    }
+    return {};
+}
+
 QString GridFooter::toolTipAt(QPoint pos) const
 {
     for (const Cell& cell : cells()) {
         if (!cell.rect.contains(pos))
             continue;
-        const QString text = m_model->footerText(cell.logical);
+        const QString text = shownText(cell.logical);
         if (text.isEmpty())
             return {};
         const format::FittedText fit = fitted(text, cell.rect, font(), this);
@@ -117,7 +145,7 @@ void GridFooter::paintEvent(QPaintEvent*)
     for (const Cell& cell : cells()) {
         p.setPen(line);
         p.drawLine(cell.rect.topRight(), cell.rect.bottomRight());
-        const QString text = m_model->footerText(cell.logical);
+        const QString text = shownText(cell.logical);
         if (text.isEmpty())
             continue;
         const auto* column = m_model->columns()[static_cast<size_t>(cell.logical)];

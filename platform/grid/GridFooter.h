@@ -25,6 +25,12 @@ public:
     /// empty otherwise.
     QString toolTipAt(QPoint pos) const;
 
+    /// What the row is, shown in the first column on screen when that column
+    /// has no total of its own and some other cell shows one ("合计" unless
+    /// set). Only shown: the model's footer texts stay the totals alone.
+    QString label() const { return m_label; }
+    void setLabel(const QString& label);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -35,9 +41,12 @@ private:
         QRect rect;
     };
     std::vector<Cell> cells() const;
+    /// The text the cell of column `logical` shows: its total, or the label.
+    QString shownText(int logical) const;
 
     QTableView* m_view;
     GridModel* m_model;
+    QString m_label = QStringLiteral("合计");
 };
 
 } // namespace qelvan::grid

@@ -1,5 +1,7 @@
 #include "grid/GridModel.h"
 
+#include <QDateTime>
+
 #include "grid/CompensatedSum.h"
 #include "grid/TabSeparatedText.h"
 
@@ -167,6 +169,22 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+namespace {
+
+// Only the shown text changes: the value, and with it the order the column
+// sorts in, stays the database's text.
+QString shownDateTime(QStringView text, const QString& pattern)
+{
+    for (const QString& form : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
+        const QDateTime when = QDateTime::fromString(text.left(19).toString(), form);
+        if (when.isValid() && (text.size() == 19 || text.at(19) == QLatin1Char('.')))
+            return when.toString(pattern);
+    }
+    return text.toString();
+}
+
+} // namespace
+
 QString GridModel::displayText(int viewRow, int column) const
 {
     if (viewRow < 0 || viewRow >= rowCount() || column < 0 || column >= columnCount() || !queryReady())
@@ -175,8 +193,12 @@ QString GridModel::displayText(int viewRow, int column) const
     if (field < 0)
         return {};
     const db::CellRef cell = m_query->cell(m_order.sourceRow(viewRow), field);
-    if (const QStringView* text = std::get_if<QStringView>(&cell))
+    if (const QStringView* text = std::get_if<QStringView>(&cell)) {
+        const GridColumn* col = m_columns[static_cast<size_t>(column)];
+        if (col->kind() == ColumnKind::Text && !col->displayFormat().isEmpty())
+            return shownDateTime(*text, col->displayFormat());
         return text->toString();
+    }
     if (!isNumber(cell))
         return {};
 

@@ -156,14 +156,30 @@ void PagePainter::paintItem(const PreparedItem& item, const ItemStyle& style, co
     QString text = item.text;
     double scale = 1.0;
     if (style.wordWrap || text.contains(u'\n')) {
-        // A block of lines shrinks until it fits, as far as it may.
+        // A block of lines shrinks in steps of a tenth until it fits, as far
+        // as it may. Laying out costs as much as the text is long, so what
+        // the box could never show is cut first, and the step is found by
+        // halving: a few layouts of a few lines, whatever the file holds.
+        text = shownPart(text, item.style, box, scaled(minScale));
         auto fits = [&](double s) {
             const QRectF need = QFontMetricsF(scaled(s), m_painter.device())
                                     .boundingRect(QRectF(0, 0, box.width(), 1e9), flags & ~Qt::AlignVertical_Mask, text);
             return need.width() <= box.width() && need.height() <= box.height();
         };
-        while (!fits(scale) && scale * 0.9 >= minScale)
-            scale *= 0.9;
+        std::vector<double> steps{1.0};
+        while (steps.back() * 0.9 >= minScale)
+            steps.push_back(steps.back() * 0.9);
+        // The first step that fits, or the last.
+        size_t lo = 0;
+        size_t hi = steps.size() - 1;
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (fits(steps[mid]))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        scale = steps[lo];
     } else if (quickWidth(item.style, text) <= box.width() * kQuickFitShare) {
         // Plainly fits (nearly every text): no need to lay it out twice.
     } else {
@@ -181,6 +197,51 @@ void PagePainter::paintItem(const PreparedItem& item, const ItemStyle& style, co
     m_painter.setFont(scaled(scale));
     m_painter.drawText(box, flags, text);
     m_painter.setFont(base);
+}
+
+QString PagePainter::shownPart(const QString& text, int style, const QRectF& box, const QFont& smallest)
+{
+    // At the smallest size the box holds the most: `lines` lines, each at
+    // most the box wide (a word wider than the box is cut off at its edge).
+    // Counted in advances at the style's size, each character at least a
+    // twentieth of a line high (marks of no width are not free), each line
+    // break a whole line, and everything twice over for breaks that leave
+    // lines short: text beyond that lies below the box at every size.
+    const QFontMetricsF small(smallest, m_painter.device());
+    const double lineHeight = std::max(small.lineSpacing(), 0.01);
+    const double lines = std::floor(std::max(box.height(), 0.0) / lineHeight) + 2;
+    const double shrink = std::max(smallest.pointSizeF() / font(style).pointSizeF(), 1e-3);
+    const double lineWidth = std::max(box.width(), lineHeight) / shrink;
+    const double budget = 2.5 * lines * lineWidth;
+    const double least = lineHeight / shrink / 20;
+    CharWidths& widths = m_charWidths[style];
+    const QFontMetricsF& metrics = metricsOf(style);
+    double used = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t code = text[i].unicode();
+        double w;
+        if (code == u'\n') {
+            w = lineWidth;
+        } else if (code < widths.latin.size()) {
+            double& known = widths.latin[code];
+            if (known < 0)
+                known = metrics.horizontalAdvance(text[i]);
+            w = known;
+        } else {
+            auto it = widths.other.find(code);
+            if (it == widths.other.end())
+                it = widths.other.emplace(code, metrics.horizontalAdvance(text[i])).first;
+            w = it->second;
+        }
+        used += std::max(w, least);
+        if (used > budget) {
+            // Never half of a surrogate pair.
+            if (i > 0 && text[i].isLowSurrogate())
+                --i;
+            return text.left(i);
+        }
+    }
+    return text;
 }
 
 double PagePainter::quickWidth(int style, const QString& text)

@@ -38,6 +38,9 @@ private:
     const QFont& font(int style);
     const QFontMetricsF& metricsOf(int style);
     double quickWidth(int style, const QString& text);
+    /// The start of a wrapped `text` that can show in `box` at any size down
+    /// to `smallest`; the rest could never be seen.
+    QString shownPart(const QString& text, int style, const QRectF& box, const QFont& smallest);
     void paintItem(const PreparedItem& item, const ItemStyle& style, const QRectF& r);
     void collectFrame(const PreparedItem& item, const ItemStyle& style);
     void paintFrames(QPointF origin);

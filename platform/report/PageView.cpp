@@ -1,5 +1,7 @@
 #include "PageView.h"
 
+#include "EngineMessage.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -69,7 +71,15 @@ void PageView::paintEvent(QPaintEvent* event)
     painter.fillRect(paper, Qt::white);
     painter.setPen(Qt::black);
     painter.drawRect(paper);
-    PagePainter(painter, *m_report, m_zoom).paint(m_shown, paper.topLeft(), m_highlights);
+    // A paint event has no one to hand an exception to, and a box shown from
+    // it would paint again: the page says what went wrong instead.
+    try {
+        PagePainter(painter, *m_report, m_zoom).paint(m_shown, paper.topLeft(), m_highlights);
+    } catch (...) {
+        painter.setPen(Qt::darkRed);
+        painter.drawText(paper.adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QStringLiteral("这一页无法显示：%1").arg(currentFailureText()));
+    }
 }
 
 } // namespace qelvan::report

@@ -31,11 +31,24 @@ bool exportPdf(const PreparedReport& report, const QString& path, const QString&
 bool exportPdfPages(const PreparedReport& report, const QString& path, const QString& title, int from, int to,
                     int copies, const PdfProgress& progress)
 {
+    std::vector<int> pages;
+    for (int p = std::max(from, 1); p <= std::min(to, report.pageCount()); ++p)
+        pages.push_back(p);
+    return exportPdfPages(report, path, title, pages, copies, progress);
+}
+
+bool exportPdfPages(const PreparedReport& report, const QString& path, const QString& title,
+                    const std::vector<int>& pages, int copies, const PdfProgress& progress)
+{
+    for (const int p : pages)
+        if (p < 1 || p > report.pageCount())
+            throw ReportError(QStringLiteral("报表没有第 %1 页（共 %2 页），没有写入文件“%3”")
+                                  .arg(p)
+                                  .arg(report.pageCount())
+                                  .arg(path));
     app::SafeFile file(path);
     if (!file.open())
         throw ReportError(file.errorMessage());
-    from = std::max(from, 1);
-    to = std::min(to, report.pageCount());
     bool stopped = false;
     {
         // The writer ignores failed writes; the safe file remembers them.
@@ -43,8 +56,8 @@ bool exportPdfPages(const PreparedReport& report, const QString& path, const QSt
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("qelvan"));
         writer.setTitle(title);
-        if (from <= to)
-            writer.setPageLayout(paperLayout(report.page(from - 1).paper));
+        if (!pages.empty())
+            writer.setPageLayout(paperLayout(report.page(pages.front() - 1).paper));
 
         QPainter painter;
         if (!painter.begin(&writer)) {
@@ -52,14 +65,14 @@ bool exportPdfPages(const PreparedReport& report, const QString& path, const QSt
             throw ReportError(file.errorMessage());
         }
         // One page at a time: a prepared report lays each out as it is asked for.
-        PagePainter pages(painter, report);
+        PagePainter pagePainter(painter, report);
         bool first = true;
-        QSizeF paper = from <= to ? report.page(from - 1).paper : QSizeF();
+        QSizeF paper = !pages.empty() ? report.page(pages.front() - 1).paper : QSizeF();
         copies = std::max(1, copies);
-        const int total = std::max(0, to - from + 1) * copies;
+        const int total = int(pages.size()) * copies;
         int done = 0;
         for (int copy = 0; copy < copies; ++copy) {
-            for (int p = from; p <= to; ++p) {
+            for (const int p : pages) {
                 const PreparedPage page = report.page(p - 1);
                 if (!first) {
                     if (page.paper != paper)
@@ -68,7 +81,7 @@ bool exportPdfPages(const PreparedReport& report, const QString& path, const QSt
                 }
                 first = false;
                 paper = page.paper;
-                pages.paint(page);
+                pagePainter.paint(page);
                 if (progress && !progress(++done, total)) {
                     stopped = true;
                     break;

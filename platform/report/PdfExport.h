@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace qelvan::report {
 
@@ -25,6 +26,10 @@ bool exportPdf(const PreparedReport& report, const QString& path, const QString&
 /// `copies` times over: print to a PDF file.
 bool exportPdfPages(const PreparedReport& report, const QString& path, const QString& title, int from, int to,
                     int copies = 1, const PdfProgress& progress = {});
+
+/// The same for `pages` (1-based, each within the report), in that order.
+bool exportPdfPages(const PreparedReport& report, const QString& path, const QString& title,
+                    const std::vector<int>& pages, int copies = 1, const PdfProgress& progress = {});
 
 /// The page layout of a paper (millimetres, width by height) for printers
 /// and PDF files: a named size where one matches, turned to landscape when

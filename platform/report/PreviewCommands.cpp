@@ -30,7 +30,7 @@ const std::vector<PreviewCommandSpec>& previewCommands()
          QStringLiteral("打开保存过的报表文件")},
         {C::Save, QStringLiteral("save"), QStringLiteral("保存"), QKeySequence::Save,
          QStringLiteral("保存为报表文件或 PDF 文件")},
-        {C::ExportPdf, QStringLiteral("exportPdf"), QStringLiteral("导出PDF"), {},
+        {C::ExportPdf, QStringLiteral("exportPdf"), QStringLiteral("导出PDF"), QKeySequence(Qt::CTRL | Qt::Key_E),
          QStringLiteral("导出为 PDF 文件")},
         {C::Print, QStringLiteral("print"), QStringLiteral("打印"), QKeySequence::Print,
          QStringLiteral("打印报表")},

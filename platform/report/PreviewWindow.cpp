@@ -84,7 +84,10 @@ QAction* PreviewWindow::addCommand(const PreviewCommandSpec& spec)
     } else {
         action->setToolTip(spec.tip);
     }
-    connect(action, &QAction::triggered, this, [this, command = spec.command] { run(command); });
+    // Every command runs guarded: an exception left in a slot would unwind
+    // through the preview's modal loop and end the host.
+    connect(action, &QAction::triggered, this,
+            [this, command = spec.command] { engineGuarded(this, [&] { run(command); }); });
     QWidget::addAction(action);
     return action;
 }
@@ -133,14 +136,7 @@ void PreviewWindow::buildUi()
     for (int step : kZoomSteps)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(step));
     connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int row) {
-        PreviewZoom z;
-        if (row == kWholePageRow)
-            z.mode = PreviewZoom::Mode::WholePage;
-        else if (row == kPageWidthRow)
-            z.mode = PreviewZoom::Mode::PageWidth;
-        else
-            z.percent = kZoomSteps[size_t(row - 2)];
-        setZoom(z);
+        engineGuarded(this, [&] { zoomToRow(row); });
     });
 
     std::map<PreviewCommand, QAction*> actions;
@@ -154,7 +150,7 @@ void PreviewWindow::buildUi()
     m_pageTotal = new QLabel(toolbar);
     connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int n) {
         if (n - 1 != m_page)
-            goToPage(n - 1);
+            engineGuarded(this, [&] { goToPage(n - 1); });
     });
 
     for (const ToolbarPlace& place : previewToolbar()) {
@@ -204,20 +200,18 @@ void PreviewWindow::buildUi()
     findLayout->addWidget(nextButton);
     findLayout->addWidget(m_findResult);
     findLayout->addWidget(closeButton);
-    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] {
-        if (m_findEdit->text() != m_needle)
-            find(m_findEdit->text());
-        else
-            findNext();
-    });
-    connect(nextButton, &QPushButton::clicked, this, [this] {
-        if (m_findEdit->text() != m_needle)
-            find(m_findEdit->text());
-        else
-            findNext();
-    });
-    connect(prevButton, &QPushButton::clicked, this, &PreviewWindow::findPrevious);
-    connect(closeButton, &QPushButton::clicked, this, &PreviewWindow::hideFindBar);
+    const auto findOrNext = [this] {
+        engineGuarded(this, [this] {
+            if (m_findEdit->text() != m_needle)
+                find(m_findEdit->text());
+            else
+                findNext();
+        });
+    };
+    connect(m_findEdit, &QLineEdit::returnPressed, this, findOrNext);
+    connect(nextButton, &QPushButton::clicked, this, findOrNext);
+    connect(prevButton, &QPushButton::clicked, this, [this] { engineGuarded(this, [this] { findPrevious(); }); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { engineGuarded(this, [this] { hideFindBar(); }); });
     m_findBar->hide();
     for (QWidget* part : {static_cast<QWidget*>(m_findEdit), static_cast<QWidget*>(prevButton),
                           static_cast<QWidget*>(nextButton), static_cast<QWidget*>(closeButton)})
@@ -342,6 +336,20 @@ void PreviewWindow::applyZoom()
     m_view->setZoom(effectivePercent() / 100.0);
 }
 
+void PreviewWindow::zoomToRow(int row)
+{
+    PreviewZoom z;
+    if (row == kWholePageRow)
+        z.mode = PreviewZoom::Mode::WholePage;
+    else if (row == kPageWidthRow)
+        z.mode = PreviewZoom::Mode::PageWidth;
+    else if (row >= 2 && size_t(row - 2) < kZoomSteps.size())
+        z.percent = kZoomSteps[size_t(row - 2)];
+    else
+        return;
+    setZoom(z);
+}
+
 void PreviewWindow::zoomIn()
 {
     setZoom({PreviewZoom::Mode::Percent, zoomStepAbove(effectivePercent())});
@@ -412,12 +420,8 @@ bool PreviewWindow::openFile()
     const QString path = askFile(app::FileDialogMode::Open, this, QStringLiteral("打开报表"), kPreparedFilter, nullptr);
     if (path.isEmpty())
         return false;
-    try {
-        m_report = loadPrepared(path);
-    } catch (const ReportError& e) {
-        showEngineError(this, e.message());
+    if (!engineGuarded(this, [&] { m_report = loadPrepared(path); }))
         return false;
-    }
     m_find.clear();
     m_needle.clear();
     updateMatchLabel();
@@ -449,23 +453,19 @@ bool PreviewWindow::exportPdfFile()
 bool PreviewWindow::writeFile(const QString& path, bool pdf)
 {
     SaveProgress progress(this, pdf ? QStringLiteral(" PDF 文件") : QStringLiteral("报表文件"));
-    try {
-        return pdf ? exportPdf(m_report, path, m_title, progress.callback())
-                   : savePrepared(m_report, path, progress.callback());
-    } catch (const ReportError& e) {
-        showEngineError(this, e.message());
-        return false;
-    }
+    bool written = false;
+    engineGuarded(this, [&] {
+        written = pdf ? exportPdf(m_report, path, m_title, progress.callback())
+                      : savePrepared(m_report, path, progress.callback());
+    });
+    return written;
 }
 
 bool PreviewWindow::print()
 {
-    try {
-        return printReport(m_report, this, m_title.isEmpty() ? windowTitle() : m_title, m_page);
-    } catch (const ReportError& e) {
-        showEngineError(this, e.message());
-        return false;
-    }
+    bool printed = false;
+    engineGuarded(this, [&] { printed = printReport(m_report, this, m_title.isEmpty() ? windowTitle() : m_title, m_page); });
+    return printed;
 }
 
 QString PreviewWindow::helpText()
@@ -476,7 +476,7 @@ QString PreviewWindow::helpText()
         "下次预览沿用最后选择的缩放。\n"
         "打开（Ctrl+O）：打开保存过的报表文件（*.qrp）。\n"
         "保存（Ctrl+S）：保存为报表文件（*.qrp），或选择 PDF 文件类型导出为 PDF。\n"
-        "导出PDF：直接导出为 PDF 文件。\n"
+        "导出PDF（Ctrl+E）：直接导出为 PDF 文件。\n"
         "打印（Ctrl+P）：在打印对话框中选择打印机、页码范围和份数后打印。\n"
         "查找（Ctrl+F）：输入文字后按回车，所有相符的文字都加上底色；F3 下一个，Shift+F3 上一个；"
         "隐藏查找栏（Esc）时底色随之去掉。\n"

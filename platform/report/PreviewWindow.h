@@ -81,6 +81,7 @@ private:
     QAction* addCommand(const PreviewCommandSpec& spec);
     void run(PreviewCommand command);
     void applyZoom();
+    void zoomToRow(int row);
     void showPage();
     void showMatch();
     void updateMatchLabel();

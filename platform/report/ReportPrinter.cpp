@@ -3,13 +3,17 @@
 #include "EngineMessage.h"
 #include "PagePainter.h"
 #include "PdfExport.h"
+#include "PrintPages.h"
 #include "ReportError.h"
 #include "ReportHooks.h"
 #include "SaveProgress.h"
 
 #include "app/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -48,6 +52,10 @@ void addNoPrinterNotice(QPrintDialog& dialog, QWidget* owner)
 
 QString noPrinterNotice()
 {
+    // A print system that does not answer has printers all the same: the
+    // clerk should know it is the service, not the machine, that lacks them.
+    if (!printSystemAnswers())
+        return QStringLiteral("打印服务没有运行或没有响应，找不到打印机，只能打印到 PDF 文件。");
     return QStringLiteral("本机没有安装打印机，只能打印到 PDF 文件。");
 }
 
@@ -62,6 +70,7 @@ bool printReport(const PreparedReport& report, QWidget* owner, const QString& do
     printer.setPageLayout(paperLayout(report.page(0).paper));
     printer.setFromTo(1, report.pageCount());
 
+    bool listUnread = false;
     const bool accepted = [&] {
         if (const auto& hook = detail::printDialogHook())
             return hook(printer);
@@ -71,33 +80,47 @@ bool printReport(const PreparedReport& report, QWidget* owner, const QString& do
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, currentPage >= 0);
         if (QPrinterInfo::availablePrinterNames().isEmpty())
             addNoPrinterNotice(dialog, owner);
-        return dialog.exec() == QDialog::Accepted;
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        // The dialog prints every page when its page list (页数) was chosen
+        // but could not be read, and says so to nobody.
+        const auto* list = dialog.findChild<QAbstractButton*>(QStringLiteral("pagesRadioButton"));
+        listUnread = list && list->isChecked() && printer.printRange() != QPrinter::PageRange;
+        return ok;
     }();
     if (!accepted)
         return false;
 
-    int from = 1;
-    int to = report.pageCount();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(report.pageCount(), std::max(from, printer.toPage()));
-    } else if (printer.printRange() == QPrinter::CurrentPage && currentPage >= 0) {
-        from = to = std::min(report.pageCount(), currentPage + 1);
-    }
+    const std::vector<int> pages = choosePages(printer, report.pageCount(), currentPage, listUnread);
 
     // Print to file is a PDF like the preview's: the template's paper on
-    // every page, and the file whole or not at all.
+    // every page, and the file whole or not at all. The dialog fills in a
+    // file in the home folder by itself, so the clerk is told where it went.
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         if (printer.outputFileName().isEmpty())
             throw ReportError(QStringLiteral("无法打印到文件：没有选择文件"));
         SaveProgress progress(owner, QStringLiteral(" PDF 文件"));
-        return exportPdfPages(report, printer.outputFileName(), documentName, from, to,
-                              std::max(1, printer.copyCount()), progress.callback());
+        const int copies = std::max(1, printer.copyCount());
+        if (!exportPdfPages(report, printer.outputFileName(), documentName, pages, copies, progress.callback()))
+            return false;
+        app::MessageRequest request;
+        request.owner = owner;
+        request.caption = engineCaption();
+        request.text = QStringLiteral("已打印到 PDF 文件“%1”（%2 页），没有送到打印机。")
+                           .arg(QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absoluteFilePath()))
+                           .arg(qsizetype(pages.size()) * copies);
+        request.icon = app::MessageIcon::Information;
+        app::showMessage(request);
+        return true;
     }
+
+    // The printer may have gone, or stopped taking jobs, since the dialog
+    // listed it.
+    if (const auto refusal = printerRefusal(printer.printerName()))
+        throw ReportError(*refusal);
 
     // The dialog puts the paper it knows on the printer (a printer's default,
     // often Letter); the template's paper and orientation are the ones that fit.
-    QSizeF paper = report.page(from - 1).paper;
+    QSizeF paper = report.page(pages.front() - 1).paper;
     printer.setPageLayout(paperLayout(paper));
     // Drivers that cannot make copies themselves get them page by page.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
@@ -108,11 +131,11 @@ bool printReport(const PreparedReport& report, QWidget* owner, const QString& do
                               ? QStringLiteral("无法开始打印：没有可用的打印机")
                               : QStringLiteral("无法开始打印：打印机“%1”不能使用").arg(printer.printerName()));
     }
-    PagePainter pages(painter, report);
+    PagePainter pagePainter(painter, report);
     bool firstSheet = true;
     for (int copy = 0; copy < copies; ++copy) {
-        for (int p = from; p <= to; ++p) {
-            const PreparedPage& page = report.page(p - 1);
+        for (const int p : pages) {
+            const PreparedPage page = report.page(p - 1);
             if (!firstSheet) {
                 if (page.paper != paper) {
                     paper = page.paper;
@@ -121,10 +144,14 @@ bool printReport(const PreparedReport& report, QWidget* owner, const QString& do
                 printer.newPage();
             }
             firstSheet = false;
-            pages.paint(page);
+            pagePainter.paint(page);
         }
     }
-    painter.end();
+    const bool ended = painter.end();
+    if (!ended || printer.printerState() == QPrinter::Error)
+        throw ReportError(QStringLiteral("打印机“%1”出错，打印没有完成").arg(printer.printerName()));
+    if (const auto refusal = jobRefusal(printer.printerName()))
+        throw ReportError(*refusal);
     return true;
 }
 

@@ -164,11 +164,17 @@ void applyFlatLook(QToolButton* button, const QColor& text)
 {
     const QPalette pal = systemPalette();
     button->setAutoRaise(true);
+    // The keyboard's button is framed solid, two pixels wide, in the caption's
+    // colour: white on the window's panel is 3.2 : 1, where a one-pixel dotted
+    // frame showed half as much of it. The frame comes last so that it stays
+    // under the mouse and while pressed. Captions are bold: thin strokes of a
+    // 12 px Song face blend into the panel, and white is the most the
+    // panel's colour allows a white caption.
     button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid transparent; background: transparent; color: %4; }"
-        "QToolButton:focus { border: 1px dotted %4; }"
-        "QToolButton:hover { background: %1; border: 1px solid %2; }"
-        "QToolButton:pressed { background: %3; border: 1px solid %2; padding-left: 1px; padding-top: 1px; }")
+        "QToolButton { border: 2px solid transparent; background: transparent; color: %4; font-weight: bold; }"
+        "QToolButton:hover { background: %1; border: 2px solid %2; }"
+        "QToolButton:pressed { background: %3; border: 2px solid %2; padding-left: 1px; padding-top: 1px; }"
+        "QToolButton:focus { border: 2px solid %4; }")
                               .arg(rgb(pal.color(QPalette::Highlight)),
                                    rgb(pal.color(QPalette::Highlight).darker(140)),
                                    rgb(pal.color(QPalette::Highlight).darker(120)),

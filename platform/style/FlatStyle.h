@@ -1,7 +1,7 @@
 #pragma once
 // The window's flat look: speed buttons, panels and drop-down lists drawn
 // without bevels, highlighted in the system highlight colour under the mouse
-// and pressed on click, framed in dots in their caption's colour while they
+// and pressed on click, framed solid in their caption's colour while they
 // have the keyboard; button images dimmed, and greyed when disabled.
 
 #include <QColor>

@@ -10,9 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +179,87 @@ TEST_F(FileDialog, ANameWithDoubleQuotesIsToldAndTheDialogStaysOpen)
         EXPECT_EQ(stayedOpen, c.result.isEmpty());
         EXPECT_EQ(messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
+}
+
+// The save dialog's list shows each file's whole type ("Excel 2007 电子表格",
+// not "Ex…表格"): the type column is as wide as its longest text.
+TEST_F(FileDialog, TheSaveDialogsTypeColumnIsNotCut)
+{
+    QFile workbook(dir.filePath(QStringLiteral("汇总.xlsx")));
+    ASSERT_TRUE(workbook.open(QIODevice::WriteOnly));
+    int needed = -1;
+    int given = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex folder = model->index(dir.path());
+        // The folder is read, and the types looked up, off the window's thread.
+        const bool read = QTest::qWaitFor([&] {
+            if (model->rowCount(folder) < 1)
+                return false;
+            for (int r = 0; r < model->rowCount(folder); ++r)
+                if (model->index(r, 2, folder).data().toString().isEmpty())
+                    return false;
+            return true;
+        }, 5000);
+        EXPECT_TRUE(read);
+        QTest::qWait(100);
+        needed = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(2);
+        given = view->header()->sectionSize(2);
+        dialog->reject();
+    });
+    FileDialogRequest request;
+    request.caption = QStringLiteral("导出到Excel");
+    request.proposedName = dir.filePath(QStringLiteral("提议.xlsx"));
+    request.filter = QStringLiteral("Excel 表格 (*.xlsx)");
+    EXPECT_EQ(askFileName(request), QString());
+    ASSERT_GT(needed, 0);
+    EXPECT_GE(given, needed);
+
+// After the file dialog and the replace question (是), the window that asked
+// is the active one again with its focus where it was, so its keys work at
+// once (Ctrl+T did nothing in 4 of 6 tries until the window was clicked).
+TEST_F(FileDialog, TheOwnerHasTheKeysAgainAfterTheReplaceQuestion)
+{
+    setQuestionHook({});
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // A person: the file's name typed in the dialog, then 是.
+    bool asked = false;
+    QTimer person;
+    person.setInterval(20);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("汇总.csv"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+            asked = true;
+            QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+        }
+    });
+    person.start();
+    FileDialogRequest request;
+    request.owner = &window;
+    request.caption = QStringLiteral("导出到CSV");
+    request.filter = QStringLiteral("CSV 文件 (*.csv)");
+    EXPECT_EQ(askFileName(request), dir.filePath(QStringLiteral("汇总.csv")));
+    person.stop();
+    EXPECT_TRUE(asked);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 } // namespace

@@ -154,11 +154,19 @@ TEST(SalesStatements, SeveralCompaniesAreReadOncePerLinkAndView)
     auto totals = [&](QStringList codes, const char* link) {
         return productTotalsStatement(codes, QLatin1String(link), day, day);
     };
-    const QString grouped = summaryOfProductTotals(
+    const QString pieces =
         totals({QStringLiteral("135021000000"), QStringLiteral("135021020000")}, "LNK1") + " UNION ALL " +
-        totals({QStringLiteral("135021030000")}, "LNK2") + " UNION ALL " + totals({QStringLiteral("135021040000")}, "LNK1"));
+        totals({QStringLiteral("135021030000")}, "LNK2") + " UNION ALL " + totals({QStringLiteral("135021040000")}, "LNK1");
     for (const qelvan::SqlDialect dialect : {qelvan::SqlDialect::PostgreSQL, qelvan::SqlDialect::Embedded})
-        EXPECT_EQ(summaryStatement(companies, day, day, dialect), grouped);
+        EXPECT_EQ(summaryStatement(companies, day, day, dialect), summaryOfProductTotals(pieces, dialect));
+    const QString columns = "SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
+                            "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,B.SPMC00 ";
+    EXPECT_EQ(summaryOfProductTotals(pieces, qelvan::SqlDialect::PostgreSQL),
+              columns + "FROM (" + pieces + ") A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    EXPECT_EQ(summaryOfProductTotals(pieces, qelvan::SqlDialect::Embedded),
+              "WITH A AS MATERIALIZED (" + pieces + ") " + columns +
+                  "FROM GSTJYGL1 B CROSS JOIN A WHERE A.SPDM00=B.SPDM00 AND B.SPDM00 IN (SELECT SPDM00 FROM A) "
+                  "GROUP BY A.SPDM00,B.SPMC00");
     auto window = [&](const char* code, const char* link) {
         return summaryStatement(QLatin1String(code), QLatin1String(link), day, day);
     };

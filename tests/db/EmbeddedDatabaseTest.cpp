@@ -375,7 +375,7 @@ TEST(EmbeddedFiles, OnlyRegularFilesAreOpened)
             qelvan::openEmbeddedDatabase(folder.file(host), true);
             ADD_FAILURE() << "opened";
         } catch (const DatabaseError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open database '" + folder.file(host) + "': not a regular file");
+            EXPECT_EQ(std::string(e.what()), "无法打开数据库“" + folder.file(host) + "”：不是普通文件");
         }
     }
 }
@@ -479,9 +479,9 @@ TEST(EmbeddedDatabase, SumsOfStoredDecimalsAreExact)
         {"SUM(SL0000*DJIA00*1.17)/NULLIF(SUM(SL0000),0) FROM S WHERE P='A'", Cell()},
         {"SUM(SL0000) FROM S WHERE P='B'", Cell(0.3)},
         {"SUM(SL0000*DJIA00*1.17) FROM S WHERE P='B'", Cell(4.33134)},
-        // Nothing to round to: as the values add up.
+        // Nothing to round to: as the values' own digits add up.
         {"SUM(SL0000) FROM S WHERE P='C'", Cell(std::numeric_limits<double>::infinity())},
-        {"SUM(SL0000) FROM S WHERE P='D'", Cell(1.0)},
+        {"SUM(SL0000) FROM S WHERE P='D'", Cell(0.9999999999999999)},
         // Whole numbers stay whole and exact; NULLs and no rows as before.
         {"SUM(V) FROM W WHERE typeof(V)='integer' AND V<10", Cell(std::int64_t(1))},
         {"SUM(V) FROM W WHERE V IS NULL", Cell()},
@@ -512,8 +512,8 @@ TEST(EmbeddedDatabase, RefusesWhatItCannotRun)
 
     auto db = qelvan::openEmbeddedDatabase(folder.file("t.db"));
     EXPECT_EQ(errorOf(*db, "SELECT * FROM NOPE"), "no such table: NOPE");
-    EXPECT_EQ(errorOf(*db, "SELECT 1; SELECT 2"), "Only one statement can be run at a time");
-    EXPECT_EQ(errorOf(*db, " -- nothing\n"), "No statement to run");
+    EXPECT_EQ(errorOf(*db, "SELECT 1; SELECT 2"), "一次只能执行一条语句");
+    EXPECT_EQ(errorOf(*db, " -- nothing\n"), "没有要执行的语句");
     EXPECT_EQ(db->execute("SELECT 1; -- done\n").rows.size(), 1u);
 }
 

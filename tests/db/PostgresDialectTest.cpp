@@ -23,6 +23,8 @@ TEST(PostgresDialect, RemoteObjectsReadTheImportedForeignSchemas)
          "SELECT * FROM \"Sa\"\"les@l1\".\"T\", \"new@l1\".T", {{"L1", "Sa\"les@l1"}, {"L1", "new@l1"}}},
         {"SELECT 'NEW.T@L1' FROM T -- NEW.T@L2\nWHERE A=TO_DATE('2004-05-12','YYYY-MM-DD')",
          "SELECT 'NEW.T@L1' FROM T -- NEW.T@L2\nWHERE A=oracle.TO_DATE('2004-05-12','YYYY-MM-DD')", {}},
+        // A link in its domain is a foreign server of the whole dotted name.
+        {"SELECT * FROM NEW.T@LNK2.WORLD", "SELECT * FROM \"new@lnk2.world\".T", {{"LNK2.WORLD", "new@lnk2.world"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -31,7 +33,7 @@ TEST(PostgresDialect, RemoteObjectsReadTheImportedForeignSchemas)
         EXPECT_EQ(r.schemas, c.schemas);
     }
     EXPECT_THROW(rewriteForPostgres("SELECT * FROM DB.NEW.T@L1"), qelvan::DatabaseError);
-    EXPECT_THROW(rewriteForPostgres("SELECT * FROM NEW.T@L1.X"), qelvan::DatabaseError);
+    EXPECT_THROW(rewriteForPostgres("SELECT * FROM NEW.T@L1..X"), qelvan::DatabaseError);
 }
 
 TEST(PostgresDialect, MessagesNameRemoteObjectsAsWritten)

@@ -78,4 +78,37 @@ TEST_F(QtSqlBackend, TheProgressCallbackStopsAStatementOnTheSqliteDriver)
     EXPECT_TRUE(QSqlDatabase::database(kName, false).isOpen());
 }
 
+// The host's timers and slots run inside the progress callback while the
+// window waits; a statement they start on the same connection (through this
+// wrapper or another one) is refused instead of running beside the first,
+// which carries on.
+TEST_F(QtSqlBackend, RefusesASecondStatementWhileOneRuns)
+{
+    auto db = qelvan::wrapQtSqlConnection(kName);
+    auto other = qelvan::wrapQtSqlConnection(kName);
+    auto& cancellable = dynamic_cast<qelvan::Cancellable&>(*db);
+    std::vector<std::string> refusals;
+    int calls = 0;
+    const auto result = cancellable.executeWithProgress(
+        "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 3000000) SELECT COUNT(*) FROM N",
+        [&] {
+            if (++calls <= 2) {
+                for (qelvan::Database* nested : {db.get(), other.get()}) {
+                    try {
+                        nested->execute("SELECT COUNT(*) FROM S");
+                        refusals.push_back("ran");
+                    } catch (const DatabaseError& e) {
+                        refusals.push_back(e.what());
+                    }
+                }
+            }
+            return true;
+        });
+    EXPECT_EQ(result.rows.at(0).at(0), Cell(std::int64_t(3000000)));
+    ASSERT_EQ(refusals.size(), 4u);
+    for (const std::string& r : refusals)
+        EXPECT_EQ(r, std::string("数据库连接“") + kName + "”正在执行另一条语句，不能同时执行这一条");
+    EXPECT_EQ(other->execute("SELECT COUNT(*) FROM S").rows.at(0).at(0), Cell(std::int64_t(2)));
+}
+
 } // namespace

@@ -209,12 +209,12 @@ TEST_F(QueryTest, OpensOnAResultWorkedOutElsewhere)
 TEST_F(QueryTest, SessionProblemsAreDatabaseErrors)
 {
     m_query.setDatabaseName("OTHER");
-    EXPECT_EQ(openError("SELECT 1"), "Unknown database: OTHER");
+    EXPECT_EQ(openError("SELECT 1"), "没有名为“OTHER”的数据库");
     m_query.setDatabaseName("vuq");   // names compare case-insensitively
     EXPECT_EQ(openError("SELECT 1"), "opened");
     m_query.close();
     qelvan::db::setDefaultSession(nullptr);
-    EXPECT_EQ(openError("SELECT 1"), "No database session");
+    EXPECT_EQ(openError("SELECT 1"), "没有可用的数据库会话");
 }
 
 // The default watch sees each statement start and end and may stop it: the

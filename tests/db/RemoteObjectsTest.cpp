@@ -24,6 +24,8 @@ TEST(RemoteObjects, RewritesLinkedNamesOnlyOutsideLiteralsAndComments)
          "SELECT 'it''s NEW.T@L1', \"a@b\" FROM T -- T@L2\n/* NEW.T@L3 */ WHERE X=@p", {}},
         {"SELECT @p", "SELECT @p", {}},
         {"SELECT 1.17*X FROM T@L1 WHERE Y='@'", "SELECT 1.17*X FROM \"@L1\".T WHERE Y='@'", {"L1"}},
+        // A link in its domain: one name, dots and all.
+        {"SELECT * FROM NEW.T@lnk2.World A", "SELECT * FROM \"@LNK2.WORLD\".T A", {"LNK2.WORLD"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -36,11 +38,12 @@ TEST(RemoteObjects, RewritesLinkedNamesOnlyOutsideLiteralsAndComments)
 TEST(RemoteObjects, RefusesLinkNamesThatAreNotPlainIdentifiers)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"SELECT * FROM T@LNK1.WORLD", "Database link name 'LNK1.WORLD' is not a plain identifier"},
-        {"SELECT * FROM T@\"lnk\"", "Database link name '\"lnk\"' is not a plain identifier"},
-        {"SELECT * FROM T@1LNK", "Database link name '1LNK' is not a plain identifier"},
-        {"SELECT * FROM T@A@B", "Database link name 'A@B' is not a plain identifier"},
-        {"SELECT * FROM NEW.T@ A", "Database link name missing after 'T@'"},
+        {"SELECT * FROM T@LNK1..WORLD", "数据库链接名称“LNK1..WORLD”无效，只能由字母、数字和 _ $ # . 组成"},
+        {"SELECT * FROM T@LNK1.", "数据库链接名称“LNK1.”无效，只能由字母、数字和 _ $ # . 组成"},
+        {"SELECT * FROM T@\"lnk\"", "数据库链接名称“\"lnk\"”无效，只能由字母、数字和 _ $ # . 组成"},
+        {"SELECT * FROM T@1LNK", "数据库链接名称“1LNK”无效，只能由字母、数字和 _ $ # . 组成"},
+        {"SELECT * FROM T@A@B", "数据库链接名称“A@B”无效，只能由字母、数字和 _ $ # . 组成"},
+        {"SELECT * FROM NEW.T@ A", "语句中“T@”之后缺少数据库链接名称"},
     };
     for (const auto& [statement, message] : cases) {
         SCOPED_TRACE(statement);

@@ -281,6 +281,10 @@ TEST(SummaryShapes, GroupedAtTheSourceGivesTheWindowsRowsToTheCent)
                           qelvan::sales::productTotalsStatement(code, link, c.start, c.end))
                           .toStdString())),
                   window);
+        EXPECT_EQ(shapes::rowsToTheCent(db->execute(
+                      qelvan::sales::summaryStatement(code, link, c.start, c.end, qelvan::SqlDialect::Embedded)
+                          .toStdString())),
+                  window);
         if (&c == &shapes::kCases[0]) {
             EXPECT_EQ(window, shapes::oneDayOfStoredAmounts());
         }
@@ -312,6 +316,65 @@ TEST(SummaryShapes, SeveralCompaniesAddUpToTheirOwnSummariesToTheCent)
             EXPECT_EQ(shapes::rowsToTheCent(db->execute(
                           qelvan::sales::summaryStatement(companies, start, end, dialect).toStdString())),
                       expected);
+        }
+    }
+}
+
+// The loops of the statement's own query (not those building its
+// subqueries), as the engine plans them.
+std::vector<std::string> outerLoops(qelvan::Database& db, const QString& statement)
+{
+    const qelvan::ResultSet plan = db.execute("EXPLAIN QUERY PLAN " + statement.toStdString());
+    const int parent = plan.columnIndex("parent");
+    const int detail = plan.columnIndex("detail");
+    std::vector<std::string> loops;
+    for (const auto& row : plan.rows) {
+        const std::string& text = std::get<std::string>(row[size_t(detail)]);
+        if (std::get<std::int64_t>(row[size_t(parent)]) == 0
+            && (text.rfind("SCAN ", 0) == 0 || text.rfind("SEARCH ", 0) == 0))
+            loops.push_back(text);
+    }
+    return loops;
+}
+
+// The engine's shape never reads a table once per row of another, whatever
+// index the names table has: without one, a product table of any size was
+// read in full once per product sold (minutes at 100,000 products); with
+// one, it is searched, not read in full.
+TEST(SummaryShapes, NoTableIsReadOncePerRowOfAnother)
+{
+    qelvan::test::Folder folder;
+    shapesDatabase(folder).reset();
+    const QDate day(2004, 5, 12);
+    const std::vector<qelvan::sales::Company> oneCompany{{QStringLiteral("135021020000"), QStringLiteral("LNK1")}};
+    const std::vector<qelvan::sales::Company> threeCompanies{
+        {QStringLiteral("135021020000"), QStringLiteral("LNK1")},
+        {QStringLiteral("135021030000"), QStringLiteral("LNK1")},
+        {QStringLiteral("135021000000"), QStringLiteral("LNK1")},
+    };
+    for (const bool indexed : {false, true}) {
+        if (indexed)
+            qelvan::test::writeDatabase(folder.file("vuq.db"), "CREATE INDEX GSTJYGL1_SPDM00 ON GSTJYGL1(SPDM00);");
+        const auto db = qelvan::openEmbeddedDatabase(folder.file("vuq.db"), true);
+        for (const auto* companies : {&oneCompany, &threeCompanies}) {
+            SCOPED_TRACE(std::to_string(companies->size()) + (indexed ? " companies, names indexed" : " companies"));
+            const QString statement =
+                qelvan::sales::summaryStatement(*companies, day, day, qelvan::SqlDialect::Embedded);
+            const std::vector<std::string> loops = outerLoops(*db, statement);
+            std::string plan;
+            for (const std::string& loop : loops)
+                plan += loop + "\n";
+            ASSERT_EQ(loops.size(), 2u) << plan;
+            EXPECT_TRUE(loops[0].rfind("SCAN ", 0) != 0 || loops[1].rfind("SCAN ", 0) != 0) << plan;
+            if (indexed) {
+                EXPECT_NE(std::find(loops.begin(), loops.end(), "SEARCH B USING INDEX GSTJYGL1_SPDM00 (SPDM00=?)"),
+                          loops.end())
+                    << plan;
+            }
+            EXPECT_EQ(shapes::rowsToTheCent(db->execute(statement.toStdString())),
+                      shapes::rowsToTheCent(db->execute(
+                          qelvan::sales::summaryStatement(*companies, day, day, qelvan::SqlDialect::Oracle)
+                              .toStdString())));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "DemoGenerator.h"
 #include "SalesStatements.h"
 
+#include "db/ResultCollector.h"
 #include "db/SqliteHandle.h"
 
 #include <qelvan/backends.h>
@@ -214,6 +215,54 @@ TEST_F(DemoDataTest, SummariesMatchTheRawLines)
             else
                 expectClose(sums.amount / sums.quantity, number(row[4]), "DJIA00");
         }
+    }
+}
+
+// The day index holds every column a summary reads: the lines of the range
+// are read from it alone, never fetched row by row, in both views.
+TEST_F(DemoDataTest, SummariesReadTheLinesFromTheDayIndexAlone)
+{
+    const auto database = open();
+    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
+        SCOPED_TRACE(code);
+        const QString statement =
+            qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), kEndDate.addMonths(-1),
+                                            kEndDate, qelvan::SqlDialect::Embedded);
+        const qelvan::ResultSet plan = database->execute("EXPLAIN QUERY PLAN " + statement.toStdString());
+        std::string details;
+        for (const auto& row : plan.rows)
+            details += text(row[size_t(plan.columnIndex("detail"))]) + "\n";
+        const std::string view = qelvan::sales::storesAmounts(QLatin1String(code)) ? "XSVXSFP0" : "XSVGJFP0";
+        EXPECT_NE(details.find("USING COVERING INDEX " + view + "_DAY (GSDW00=? AND YWRY00=? AND <expr>>? AND "
+                                                                "<expr><?)"),
+                  std::string::npos)
+            << details;
+    }
+}
+
+// 全部公司 of the demo's head office read piece by piece where each link
+// leads gives to the cent the rows of the one statement over both links.
+TEST_F(DemoDataTest, AllCompaniesPieceByPieceGiveTheRowsOfOneStatement)
+{
+    std::vector<qelvan::sales::Company> companies;
+    for (const DemoCompany& c : kDemoCompanies)
+        if (c.attachedTo == "Z1" && !c.link.empty())
+            companies.push_back({QUtf8StringView(c.code).toString(), QUtf8StringView(c.link).toString()});
+    const auto database = open();
+    const std::pair<QDate, QDate> ranges[] = {{QDate(2024, 3, 1), kEndDate},
+                                              {kEndDate.addYears(-1).addDays(1), kEndDate},
+                                              {QDate(1900, 1, 1), QDate(2099, 12, 31)}};
+    for (const auto& [start, end] : ranges) {
+        SCOPED_TRACE(iso(start) + ".." + iso(end));
+        const qelvan::GatheredStatement statement =
+            qelvan::sales::gatheredSummary(companies, start, end, qelvan::SqlDialect::Embedded);
+        EXPECT_GE(statement.pieces.size(), 2u);   // a piece per link file and view
+
+        qelvan::db::ResultCollector gathered;
+        dynamic_cast<qelvan::LinkAware&>(*database).streamGathered(statement, gathered, nullptr);
+        const qelvan::ResultSet one = database->execute(statement.asOneStatement());
+        EXPECT_FALSE(one.rows.empty());
+        EXPECT_EQ(gathered.take().rows, one.rows);
     }
 }
 

@@ -219,8 +219,8 @@ TEST_F(EntryTest, ElementsAfterTheTwelfthAreNeitherReadNorCopied)
 
 TEST_F(EntryTest, EachCallWorksWithItsOwnParameters)
 {
-    vuq->answer("GSDM00='甲01'", textRows({"GSJC00"}, {{std::string("甲公司")}}));
-    vuq->answer("GSDM00='乙02'", textRows({"GSJC00"}, {{std::string("乙公司")}}));
+    vuq->answer("GSDM00='甲01'", textRows({"GSJC00", "GSDM00", "DBLINK"}, {{std::string("甲公司"), std::string("甲01"), qelvan::Cell()}}));
+    vuq->answer("GSDM00='乙02'", textRows({"GSJC00", "GSDM00", "DBLINK"}, {{std::string("乙公司"), std::string("乙02"), qelvan::Cell()}}));
     CountedStringArray first;
     for (const std::string& p : params("甲01", "40", "100", "7", "9"))
         first.append(p);
@@ -307,7 +307,7 @@ TEST_F(EntryTest, CallsFromAnotherThreadAreRefusedBeforeAnythingIsCreated)
 
 TEST_F(EntryTest, NestedCallIsRefusedAndTheRunningWindowCarriesOn)
 {
-    vuq->answer("GSDM00='OUTER'", textRows({"GSJC00"}, {{std::string("外公司")}}));
+    vuq->answer("GSDM00='OUTER'", textRows({"GSJC00", "GSDM00", "DBLINK"}, {{std::string("外公司"), std::string("OUTER"), qelvan::Cell()}}));
     const CountedStringArray outer(params("OUTER", "400", "700", "0", "0"));
     const CountedStringArray inner(params("INNER", "300", "500", "5", "5"));
     std::string refused;
@@ -370,8 +370,8 @@ TEST_F(EntryTest, HostDeletingItsWindowEndsTheCall)
         auto slowDb = std::make_unique<qelvan::test::SlowDatabase>();
         qelvan::test::SlowDatabase& slow = *slowDb;
         slow.answer("SELECT SJZBDM", textRows({"SJZBDM"}, {{std::string("Z1")}}));
-        slow.answer("SELECT GSJC00", textRows({"GSJC00"}, {{std::string("甲")}}));
-        slow.answer("SELECT GSDM00,DBLINK", textRows({"GSDM00", "DBLINK"}, {{std::string("A1"), std::string("LNK1")}}));
+        slow.answer("SELECT GSJC00", textRows({"GSJC00", "GSDM00", "DBLINK"},
+                                              {{std::string("甲"), std::string("A1"), std::string("LNK1")}}));
         slowSession.add("VUQ", std::move(slowDb));
 
         const WId bindingBefore = Application::instance().windowHandle();

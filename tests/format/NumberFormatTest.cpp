@@ -230,9 +230,14 @@ TEST(NumberFormat, PlainFormKeepsThePatternsDecimalsAndNothingElse)
         {"abc", 5, "5"},
         {"0.00 'open", 5.5, "5.5"},
     };
+    // A file's numbers are appended to what the line holds so far.
+    QByteArray line("x,");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + std::to_string(c.value));
         EXPECT_EQ(formatPlain(QString::fromUtf8(c.pattern), c.value).toStdString(), c.expected);
+        line.truncate(2);
+        NumberPattern(QString::fromUtf8(c.pattern)).appendPlain(c.value, line);
+        EXPECT_EQ(line.toStdString(), "x," + std::string(c.expected));
     }
     EXPECT_EQ(formatPlain(u"0.00", std::numeric_limits<double>::infinity()), QString());
 }

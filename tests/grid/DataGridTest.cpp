@@ -212,4 +212,35 @@ TEST_F(DataGridTest, FooterTotalsAreNeverCut)
     EXPECT_EQ(grid.footer()->toolTipAt(inCell), QStringLiteral("1000000000012.00"));
 }
 
+// The footer row says what it is: 合计 in the first column shown, where that
+// column has no total of its own. The footer texts Print reads stay numbers.
+TEST_F(DataGridTest, FooterRowIsLabelled)
+{
+    open(fourProducts());
+    grid.resize(780, 300);
+    QApplication::processEvents();
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const auto labelColumn = [&]() -> int {
+        qelvan::test::TextRecorder device(grid.footer()->logicalDpiY());
+        grid.footer()->render(&device);
+        for (const auto& run : device.runs) {
+            if (run.text != QStringLiteral("合计"))
+                continue;
+            const int x = grid.view()->viewport()->mapFrom(&grid, grid.footer()->mapTo(&grid, run.at.toPoint())).x();
+            return header->logicalIndexAt(x + 1);
+        }
+        return -1;
+    };
+    const int code = grid.model()->columnIndex(QStringLiteral("SPDM00"));
+    const int name = grid.model()->columnIndex(QStringLiteral("SPMC00"));
+    EXPECT_EQ(labelColumn(), code);
+    EXPECT_EQ(grid.footerText(QStringLiteral("SPDM00")), QString());
+    EXPECT_EQ(grid.footerText(QStringLiteral("dbg_xstgjfp2JE0000")), QStringLiteral("12.00"));
+
+    // Moved, the label stays in the first column shown.
+    header->moveSection(header->visualIndex(name), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(labelColumn(), name);
+}
+
 } // namespace

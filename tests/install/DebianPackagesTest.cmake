@@ -1,7 +1,11 @@
 # The Debian packages as a host developer meets them:
-#   1. CPack builds them from the build tree; each is checked for what Debian
+#   1. The shipped configuration (the preset "package": Debian's hardening
+#      flags, no tests) is built in a folder of its own, kept between runs;
+#      CPack builds the packages from it; each is checked for what Debian
 #      asks of a library package (stripped, no search path of its own, SONAME
-#      and its dependency on libqelvan_db) and by lintian: no error, no warning.
+#      and its dependency on libqelvan_db, the stack protector, read-only
+#      relocations bound at load, Multi-Arch) and by lintian -I --pedantic:
+#      no tag at all but those packaging/lintian explains.
 #   2. They are installed: with dpkg -i on a CI machine, where the test runs as
 #      root (and removed again afterwards); elsewhere unpacked into a fresh
 #      folder, so a developer's machine, shared or not, keeps its /usr as it was.
@@ -10,6 +14,9 @@
 #      and back; a Qt host whose database crosses both libraries' boundaries
 #      (tests/install/packaged_host); the demo host's help without a display,
 #      and the installed demo end to end.
+#   4. The same build installed into a prefix of its own, the prefix moved,
+#      and examples/minimal_host built on the moved prefix both ways and run
+#      without LD_LIBRARY_PATH.
 # Needs dpkg-dev, lintian and pkg-config (scripts/setup --tests); says
 # "SKIPPED: " without them.
 cmake_minimum_required(VERSION 3.21)
@@ -22,6 +29,7 @@ foreach(tool dpkg-deb dpkg-shlibdeps lintian pkg-config file readelf)
   endif()
 endforeach()
 
+# The package build outlives the run, so a second run builds only what changed.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -56,7 +64,18 @@ endmacro()
 
 # 1. Build and inspect.
 string(TIMESTAMP started "%s")
-run(cpack cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out)
+set(launcher "")
+if(LAUNCHER)
+  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
+endif()
+run(package_configure ${CMAKE_COMMAND} -E chdir ${SOURCE_DIR}
+    ${CMAKE_COMMAND} --preset package -B ${PACKAGE_BUILD_DIR} ${launcher})
+cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+run(package_build ${CMAKE_COMMAND} --build ${PACKAGE_BUILD_DIR} -j${cores})
+string(TIMESTAMP built "%s")
+math(EXPR seconds "${built} - ${started}")
+message(STATUS "the shipped configuration built in ${seconds} s")
+run(cpack cpack --config ${PACKAGE_BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out)
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(debs "")
 foreach(p IN LISTS packages)
@@ -66,7 +85,7 @@ foreach(p IN LISTS packages)
   endif()
   list(APPEND debs ${deb})
   file(SIZE ${deb} size)
-  run(info dpkg-deb -f ${deb} Installed-Size Depends)
+  run(info dpkg-deb -f ${deb} Installed-Size Depends Multi-Arch)
   string(REPLACE "\n" "; " info "${info_out}")
   message(STATUS "${p}: ${size} bytes; ${info}")
 endforeach()
@@ -95,12 +114,37 @@ foreach(lib libqelvan libqelvan_db)
   file(SIZE ${file}.1.0 size)
   message(STATUS "${lib}.so.0 stripped: ${size} bytes")
 endforeach()
+# Debian's hardening on everything shipped: the stack protector's handler is
+# called, relocations are read-only and bound when loaded.
+list(GET debs 2 demo_deb)
+run(unpack dpkg-deb -x ${demo_deb} ${WORK_DIR}/inspect)
+foreach(f ${LIBDIR}/libqelvan.so.0 ${LIBDIR}/libqelvan_db.so.0 bin/qelvan-host bin/qelvan-demo-gen)
+  run(symbols readelf -W --dyn-syms ${WORK_DIR}/inspect/usr/${f})
+  run(dynamic readelf -W -d -l ${WORK_DIR}/inspect/usr/${f})
+  if(NOT symbols_out MATCHES "__stack_chk_fail")
+    fail("${f} is built without the stack protector")
+  endif()
+  if(NOT dynamic_out MATCHES "GNU_RELRO" OR NOT dynamic_out MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW")
+    fail("${f} lacks RELRO or BIND_NOW:\n${dynamic_out}")
+  endif()
+endforeach()
+# The libraries and what builds on them install for several architectures
+# at once; the demo's programs do not.
+foreach(p libqelvan0 libqelvan-dev)
+  file(GLOB deb ${WORK_DIR}/out/${p}_*_${arch}.deb)
+  run(multiarch dpkg-deb -f ${deb} Multi-Arch)
+  if(NOT multiarch_out MATCHES "^same")
+    fail("${p} is not Multi-Arch: same")
+  endif()
+endforeach()
 
-execute_process(COMMAND lintian --fail-on error,warning ${debs}
+# Every tag counts, informational and pedantic ones too; a tag that is a
+# false alarm is overridden in packaging/lintian with the reason.
+execute_process(COMMAND lintian -I --pedantic --fail-on error,warning,info,pedantic ${debs}
   RESULT_VARIABLE rc OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_err)
-message(STATUS "lintian: exit ${rc}\n${lintian_out}")
-if(NOT rc EQUAL 0 OR lintian_out MATCHES "(^|\n)[EW]: ")
-  fail("lintian finds errors or warnings:\n${lintian_out}${lintian_err}")
+message(STATUS "lintian -I --pedantic: exit ${rc}\n${lintian_out}")
+if(NOT rc EQUAL 0 OR lintian_out MATCHES "(^|\n)[EWIPX]: ")
+  fail("lintian finds something:\n${lintian_out}${lintian_err}")
 endif()
 
 # 2. Install.
@@ -186,6 +230,31 @@ run(demo ${CMAKE_COMMAND} -E chdir ${data} ${CMAKE_COMMAND} -E env ${run_env} QT
 if(NOT EXISTS ${WORK_DIR}/shot.png)
   fail("the installed qelvan-host saved no picture:\n${demo_out}")
 endif()
+
+# 4. A prefix of one's own, moved after it was installed.
+run(install_prefix ${CMAKE_COMMAND} --install ${PACKAGE_BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+file(RENAME ${WORK_DIR}/prefix ${WORK_DIR}/moved)
+set(moved ${WORK_DIR}/moved)
+run(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/moved-cmake -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${moved} -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
+run(build ${CMAKE_COMMAND} --build ${WORK_DIR}/moved-cmake)
+run(flags ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${moved}/${LIBDIR}/pkgconfig
+    pkg-config --cflags --libs qelvan)
+if(NOT flags_out MATCHES "-I${moved}/")
+  fail("the moved prefix's pkg-config files do not name it:\n${flags_out}")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags_out}")
+file(MAKE_DIRECTORY ${WORK_DIR}/moved-pkg-config)
+run(compile ${CXX} -std=c++17 ${SOURCE_DIR}/examples/minimal_host/main.cpp ${flags}
+    -o ${WORK_DIR}/moved-pkg-config/minimal_host)
+foreach(way moved-cmake/minimal_host moved-pkg-config)
+  run(window ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH LD_PRELOAD=${EXIT_PRESSER} QT_QPA_PLATFORM=offscreen
+      ${WORK_DIR}/${way}/minimal_host ${data}/vuq.db)
+  if(NOT window_out MATCHES "window 780x490 at [0-9]+,[0-9]+, companies [1-9]")
+    fail("minimal_host in ${way}: the window did not show over the demo data:\n${window_out}")
+  endif()
+  message(STATUS "minimal_host in ${way}, on the moved prefix: ${window_out}")
+endforeach()
 
 remove_installed()
 if(with_dpkg)

@@ -22,10 +22,11 @@ foreach(f include/qelvan/showdll.h include/qelvan/session.h include/qelvan/backe
     fail("not installed: ${f}")
   endif()
 endforeach()
-# The pkg-config files name the prefix they were installed to.
+# The pkg-config files name the prefix through their own place, so it can
+# be moved.
 file(READ ${prefix}/${LIBDIR}/pkgconfig/qelvan-db.pc pc)
-if(NOT pc MATCHES "prefix=${prefix}\n")
-  fail("qelvan-db.pc names another prefix:\n${pc}")
+if(NOT pc MATCHES "prefix=\\\${pcfiledir}/")
+  fail("qelvan-db.pc names its prefix otherwise:\n${pc}")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/minimal_host -B ${WORK_DIR}/host

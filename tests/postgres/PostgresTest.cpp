@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -184,6 +185,22 @@ TEST_F(PostgresTest, StatementErrorOnTheServerIsShownAndTheWindowStillOpens)
     ASSERT_TRUE(second.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) { list = items(w); }));
     EXPECT_EQ(list.size(), 4);   // three companies and 全部公司
     EXPECT_TRUE(second.boxes.empty());
+}
+
+// A NUMERIC the server holds but a double cannot: the driver hands no value
+// for it, which read as a blank price beside the rest of the row and fell
+// out of the footers. It reads as not a number, so the summary refuses it
+// naming the product and column; a NULL stays NULL.
+TEST_F(PostgresTest, ANumberPastADoublesRangeIsNotABlank)
+{
+    auto db = qelvan::wrapQtSqlConnection(kWindowConnection);
+    const auto result = db->execute("SELECT 1e400::NUMERIC DJIA00, NULL::NUMERIC N, 522.50::NUMERIC SE0000");
+    ASSERT_EQ(result.rows.size(), 1u);
+    const double* price = std::get_if<double>(&result.rows[0][0]);
+    ASSERT_TRUE(price);
+    EXPECT_TRUE(std::isnan(*price));
+    EXPECT_EQ(result.rows[0][1], qelvan::Cell());
+    EXPECT_EQ(result.rows[0][2], qelvan::Cell(522.5));
 }
 
 } // namespace

@@ -159,7 +159,9 @@ TEST_F(Output, LongSavesShowTheirProgressAndCancellingKeepsTheOldFile)
             EXPECT_EQ(f.readAll() == old, cancel);
         }
     }
-    EXPECT_TRUE(messages.boxes().empty());
+    // Only the print that went to its file says so.
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_TRUE(messages.boxes()[0].text.startsWith(QStringLiteral("已打印到 PDF 文件“%1”").arg(dir.file(QStringLiteral("printed.pdf")))));
     EXPECT_EQ(QDir(dir.file(QString())).entryList(QDir::Files | QDir::Hidden).size(), 3);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
@@ -193,8 +195,11 @@ TEST_F(Output, PrintGoesThroughTheDialogToThePrinter)
         printer.setFromTo(2, 3);
         return true;
     });
+    MessageLog messages;
     EXPECT_TRUE(printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表")));
     EXPECT_EQ(asked, 1);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text, QStringLiteral("已打印到 PDF 文件“%1”（2 页），没有送到打印机。").arg(out));
     const QString text = pdfText(out);
     EXPECT_EQ(text.count(QLatin1Char('\f')), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("第 2 页"))) << text.left(400).toStdString();
@@ -365,10 +370,14 @@ TEST(PrintPaper, PrintToFileGetsTheTemplatesPaper)
         MessageLog messages;
         EXPECT_TRUE(printReport(report.prepared(), nullptr, QStringLiteral("商品销售汇总表")));
         EXPECT_TRUE(answered);
-        EXPECT_TRUE(messages.boxes().empty());
-        EXPECT_EQ(notice, QPrinterInfo::availablePrinterNames().isEmpty()
-                              ? QStringLiteral("本机没有安装打印机，只能打印到 PDF 文件。")
-                              : QString());
+        // Said where the file went, as the dialog may have chosen it (with
+        // a printer to hand, the test has the printer's engine write the file).
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            ASSERT_EQ(messages.boxes().size(), 1u);
+            EXPECT_EQ(messages.boxes()[0].text,
+                      QStringLiteral("已打印到 PDF 文件“%1”（%2 页），没有送到打印机。").arg(out).arg(pages));
+        }
+        EXPECT_EQ(notice, QPrinterInfo::availablePrinterNames().isEmpty() ? noPrinterNotice() : QString());
         EXPECT_EQ(pdfPageSizes(out), QStringList(pages, QLatin1String(c.points)));
     }
 }
@@ -501,6 +510,59 @@ TEST(NumbersInBoxes, ShrinkOrShowAnOverflowMarkAndNamesEndInAnEllipsis)
             EXPECT_EQ(run.text, QString(run.text.size(), QLatin1Char('#')));
         }
     }
+}
+
+// A wrapped text costs what its box can show, whatever the file holds: one
+// item of 1000 pt in a 20 x 10 mm box with as long a text as a prepared file
+// may carry (4,194,304 characters took 55 us a character, more than 200 s
+// for the first paint and again for every repaint) is drawn as its first
+// few hundred characters, as a text of 3,000 is, at the smallest size; a
+// block that fits once shrunk is still drawn whole.
+TEST(WrappedText, OnlyWhatTheBoxCanShowIsLaidOut)
+{
+    const QString unit = QStringLiteral("销售汇总表 ");
+    const auto runsOf = [](const QString& text, double points, QSizeF box) {
+        PreparedReport report;
+        ItemStyle style;
+        style.wordWrap = true;
+        style.font.pointSize = points;
+        const int index = report.internStyle(style);
+        PreparedPage& page = report.addPage(QSizeF(210, 297));
+        page.items.push_back({QRectF(QPointF(20, 20), box), text, index, QStringLiteral("wrapped")});
+        qelvan::test::TextRecorder device;
+        {
+            QPainter painter(&device);
+            PagePainter(painter, report).paint(page);
+        }
+        return device.runs;
+    };
+    const auto joined = [](const std::vector<qelvan::test::TextRecorder::Run>& runs) {
+        QString all;
+        for (const auto& run : runs)
+            all += run.text;
+        return all;
+    };
+
+    const QString huge = unit.repeated(4194304 / unit.size());
+    const auto hugeRuns = runsOf(huge, 1000, {20, 10});
+    const auto shortRuns = runsOf(huge.left(3000), 1000, {20, 10});
+    ASSERT_FALSE(hugeRuns.empty());
+    EXPECT_EQ(joined(hugeRuns), joined(shortRuns));
+    EXPECT_LT(joined(hugeRuns).size(), 3000);
+    EXPECT_TRUE(huge.simplified().startsWith(joined(hugeRuns).simplified().left(20)));
+    for (const auto& run : hugeRuns)
+        EXPECT_EQ(run.font.pointSizeF(), shortRuns[0].font.pointSizeF());
+    EXPECT_LT(hugeRuns[0].font.pointSizeF(), 4.5);
+
+    // Shrunk as far as needed and no further, every word drawn.
+    const auto fitting = runsOf(QStringLiteral("合计 金额"), 1000, {20, 10});
+    ASSERT_FALSE(fitting.empty());
+    EXPECT_EQ(joined(fitting).remove(QLatin1Char(' ')), QStringLiteral("合计金额"));
+    EXPECT_LT(fitting[0].font.pointSizeF(), 1000);
+    EXPECT_GT(fitting[0].font.pointSizeF(), 4.5);
+    const auto whole = runsOf(QStringLiteral("第一行\n第二行"), 9, {60, 20});
+    EXPECT_EQ(joined(whole), QStringLiteral("第一行第二行"));
+    EXPECT_EQ(whole[0].font.pointSizeF(), 9.0);
 }
 
 } // namespace

@@ -85,6 +85,11 @@ TEST(PreviewCommandTable, EveryCommandOnceAndReachable)
             EXPECT_TRUE(keys.insert(spec.key.toString()).second);
         }
         EXPECT_TRUE(onToolbar.count(spec.command) || !spec.key.isEmpty());
+        // Everything but the two fitted zooms (the zoom box's first rows)
+        // is reached from the keyboard; 导出PDF used to have no key.
+        if (spec.command != PreviewCommand::WholePage && spec.command != PreviewCommand::PageWidth) {
+            EXPECT_FALSE(spec.key.isEmpty());
+        }
         EXPECT_EQ(previewCommand(spec.command).objectName, spec.objectName);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <qelvan/backends.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -116,6 +117,14 @@ TEST_F(QueryEventLoop, TheHostsActionsLeaveTheQuerysResultRight)
                 w.SB_locate->click();
                 QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier));
                 QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                // Print, chart and export (the commands its keys reach) would
+                // open their windows inside the wait.
+                for (QAction* command : w.actions()) {
+                    const QKeySequence key = command->shortcut();
+                    if (key == QKeySequence(Qt::CTRL | Qt::Key_P) || key == QKeySequence(Qt::CTRL | Qt::Key_T)
+                        || key == QKeySequence(Qt::CTRL | Qt::Key_E))
+                        command->trigger();
+                }
                 // And goes about its own business.
                 QTimer::singleShot(0, [&] { ++hostEvents; });
                 hostObject->deleteLater();
@@ -136,7 +145,7 @@ TEST_F(QueryEventLoop, TheHostsActionsLeaveTheQuerysResultRight)
     EXPECT_TRUE(hostObject.isNull());
     // What the clicks and keys asked for while the query ran was refused
     // with a word, never run inside it.
-    ASSERT_EQ(driver.boxes.size(), 3u);
+    ASSERT_EQ(driver.boxes.size(), 6u);
     for (const auto& box : driver.boxes)
         EXPECT_EQ(box.text.toStdString(), "正在查询，请等查询结束后再试.");
 }

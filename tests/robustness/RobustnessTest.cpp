@@ -6,6 +6,7 @@
 #include "PluginDriver.h"
 
 #include "ModalWindow.h"
+#include "app/ErrorBox.h"
 #include "SummaryChart.h"
 #include "SummaryGrid.h"
 
@@ -394,14 +395,14 @@ TEST(LostConnection, AClosedConnectionIsOpenedAgainAndARemovedOneIsNamed)
         listed = w.cob_gsmc->currentText();
         // Closed (it used to say "No open database connection named ...", in
         // English, for every later query): opened again with its own
-        // parameters; the lookup runs, and a company without a link stops there.
+        // parameters; the company list is read again.
         QSqlDatabase::database(name, false).close();
-        w.SB_locate->click();
+        qelvan::app::guarded([&] { w.FormShow(); });
         EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
         EXPECT_TRUE(QSqlDatabase::database(name, false).isOpen());
         // Gone from the toolkit altogether: named.
         QSqlDatabase::removeDatabase(name);
-        w.SB_locate->click();
+        qelvan::app::guarded([&] { w.FormShow(); });
         visible = w.isVisible();
     }));
     EXPECT_EQ(listed, QStringLiteral("甲公司"));

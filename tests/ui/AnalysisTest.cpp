@@ -190,6 +190,31 @@ TEST_F(AnalysisTest, SalesLinesOfTheProductForTheShownQuery)
     expectOnlySelects(0);
 }
 
+// The lines' dates are in the short date format of the heading above them
+// (and of the window's status bar), not in the database's own.
+TEST_F(AnalysisTest, SalesLinesShowTheirDatesAsTheHeadingDoes)
+{
+    settings.shortDateFormat = QStringLiteral("yyyy/M/d");
+    TFm_Main& w = queried();
+    vuq->clearRules();
+    companies();
+    vuq->answer("ORDER BY A.YWRQ00", lineRows({
+                                         {std::string("2004-05-10 09:15:00"), 6.25, 625.5, -11.1, 636.6},
+                                         {std::string("2004-05-12 16:40:00"), 4.0, 375.0, -11.1, 386.1},
+                                     }));
+    w.dbg_xstgjfp2->view()->setCurrentIndex(w.dbg_xstgjfp2->model()->index(1, 0));
+    QString heading;
+    QStringList dates;
+    onModal = [&](QDialog& dialog) {
+        heading = dialog.findChild<QLabel*>(QStringLiteral("heading"))->text();
+        for (const QString& row : rowsText(dynamic_cast<ui::TableWindow&>(dialog).grid()))
+            dates << row.section(QLatin1Char('|'), 0, 0);
+    };
+    w.commands->action(QStringLiteral("drillDownAction"))->trigger();
+    EXPECT_EQ(heading.section(QStringLiteral("　　"), 1, 1), QStringLiteral("日期：2004/5/10  至  2004/5/12"));
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("2004/5/10 09:15:00"), QStringLiteral("2004/5/12 16:40:00")}));
+}
+
 // The unit-price view has a price per line; the amounts come derived, so a
 // line shown to the cent can be half a cent off: three lines of ￥1.005 show
 // ￥1.01 each while the product's row shows ￥3.02. A last line 尾差 takes up
@@ -499,7 +524,7 @@ TEST_F(AnalysisTest, MenuAndKeysAndEnterStaysWithTheQuery)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
     }
-    EXPECT_EQ(statementsSince(from).size(), 4u);   // twice the lookup and the summary
+    EXPECT_EQ(statementsSince(from).size(), 2u);   // the summary, twice
     EXPECT_EQ(modals, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "CompanyScope.h"
 #include "SalesStatements.h"
 
 using namespace qelvan::test;
@@ -22,9 +23,15 @@ TEST_F(CompanyListTest, ListFollowsTheHeadOffice)
     const std::string probe =
         "SELECT SJZBDM FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE GSDM00='A1')";
     const std::string attached =
-        "SELECT GSJC00 FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE GSDM00='A1')";
-    const std::string own = "SELECT GSJC00 FROM XTTGSSZ0 WHERE GSDM00='A1'";
-    const auto names = [](std::vector<std::string> values) { return textColumn("GSJC00", values); };
+        "SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE GSDM00='A1')";
+    const std::string own = "SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSDM00='A1'";
+    // Rows of the company table: each short name with a code and link of its own.
+    const auto names = [](std::vector<std::string> values) {
+        qelvan::ResultSet rows = textRows({"GSJC00", "GSDM00", "DBLINK"}, {});
+        for (size_t i = 0; i < values.size(); ++i)
+            rows.rows.push_back({values[i], "C" + std::to_string(i), std::string("LNK1")});
+        return rows;
+    };
 
     struct Case {
         const char* name;
@@ -55,9 +62,17 @@ TEST_F(CompanyListTest, ListFollowsTheHeadOffice)
         EXPECT_EQ(items(), c.items);
         EXPECT_EQ(window->cob_gsmc->currentIndex(), 0);
         EXPECT_EQ(window->cob_gsmc->currentText(), c.items.value(0));
-        // Only the item added is 全部公司, not a company of that name.
-        for (int i = 0; i < window->cob_gsmc->count(); ++i)
-            EXPECT_EQ(window->cob_gsmc->itemData(i).toBool(), c.items.size() > 1 && i == c.items.size() - 1) << i;
+        // Only the item added is 全部公司, not a company of that name; each
+        // other item is its own company, whatever its name.
+        using qelvan::sales::CompanyScope;
+        for (int i = 0; i < window->cob_gsmc->count(); ++i) {
+            const CompanyScope scope = window->cob_gsmc->itemData(i).value<CompanyScope>();
+            const bool all = c.items.size() > 1 && i == c.items.size() - 1;
+            EXPECT_EQ(scope.kind() == CompanyScope::Kind::HeadOffice, all) << i;
+            if (!all && !c.items.value(i).isEmpty()) {
+                EXPECT_EQ(scope.company().code, QStringLiteral("C%1").arg(i)) << i;
+            }
+        }
         EXPECT_TRUE(boxes.empty());
         window.reset();
     }

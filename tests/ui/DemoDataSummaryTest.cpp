@@ -435,7 +435,7 @@ TEST_F(DemoDataSummaryTest, AllCompaniesAddUpToEachCompanysOwnSummary)
     QDir::setCurrent(previous);
     EXPECT_EQ(previews, 1);
     using qelvan::report::variable;
-    EXPECT_EQ(variable(QStringLiteral("gsmc")).toString(), QStringLiteral("全部公司（6家）"));
+    EXPECT_EQ(variable(QStringLiteral("gsmc")).toString(), QStringLiteral("全部公司（6家，未包括：云台县营销部）"));
     EXPECT_EQ(QStringList({variable(QStringLiteral("SLHJ")).toString(), variable(QStringLiteral("JEHJ")).toString(),
                            variable(QStringLiteral("BHSJEHJ")).toString(), variable(QStringLiteral("SEHJ")).toString()})
                   .join(QLatin1Char('|')),

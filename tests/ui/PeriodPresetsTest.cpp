@@ -90,6 +90,17 @@ TEST_F(WindowFixture, APeriodSetsBothPickersInOneClick)
     EXPECT_EQ(vuq->statements.size(), statements);
     EXPECT_TRUE(w.summaryStatus->text().endsWith(QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）")))
         << w.summaryStatus->text().toStdString();
+
+    // Space on 本年, then Enter: the period is set, so Enter queries it (it
+    // used to press the button again and query nothing).
+    w.periodButtons[4]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.periodButtons[4], Qt::Key_Space);
+    EXPECT_EQ(w.dtp_qssj->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(vuq->statements.size(), statements);
+    QTest::keyClick(w.periodButtons[4], Qt::Key_Return);
+    EXPECT_GT(vuq->statements.size(), statements);
+    EXPECT_FALSE(w.summaryStatus->text().endsWith(QStringLiteral("（不是当前所选的公司或日期，按“查询”更新）")))
+        << w.summaryStatus->text().toStdString();
     EXPECT_TRUE(boxes.empty());
 }
 

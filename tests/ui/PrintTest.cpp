@@ -121,7 +121,7 @@ TEST_F(PrintTest, CtrlPAndTheButtonReachedWithTabPrint)
     EXPECT_EQ(QApplication::focusWidget(), rows);
     QTest::keyClick(rows, Qt::Key_Return);
     EXPECT_EQ(previews.size(), 5u);
-    EXPECT_EQ(vuq->statements.size(), statements + 2);   // the lookup and the summary
+    EXPECT_EQ(vuq->statements.size(), statements + 1);   // the summary
 }
 
 // The template is looked up in the current directory at every print, so

@@ -3,6 +3,7 @@
 #include "SalesStatements.h"
 
 #include <QLabel>
+#include <QStatusBar>
 
 #include <functional>
 
@@ -17,16 +18,11 @@ protected:
     {
         vuq->answer(std::string("@") + link, summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"}}));
     }
-    void lookupAnswers(const std::vector<std::vector<qelvan::Cell>>& rows)
-    {
-        qelvan::ResultSet r = textRows({"GSDM00", "DBLINK"}, {});
-        r.rows = rows;
-        vuq->answer("SELECT GSDM00,DBLINK", r);
-    }
-    void listOf(std::vector<std::string> names)
+    /// A head office's list of companies: short name, code and link each.
+    void listOf(std::initializer_list<std::vector<qelvan::Cell>> rows)
     {
         vuq->answer("SELECT SJZBDM", textColumn("SJZBDM", {"Z1"}));
-        vuq->answer("SELECT GSJC00", textColumn("GSJC00", names));
+        vuq->answer("SELECT GSJC00", textRows({"GSJC00", "GSDM00", "DBLINK"}, rows));
     }
 };
 
@@ -49,7 +45,7 @@ TEST_F(SummaryQueryTest, EndBeforeStartIsCorrectedAndNothingRuns)
 
     w.SB_locate->click();
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(statementsSince(before).size(), 2u);
+    EXPECT_EQ(statementsSince(before).size(), 1u);
 }
 
 TEST_F(SummaryQueryTest, NoCompanyAsksForOne)
@@ -73,7 +69,6 @@ TEST_F(SummaryQueryTest, StatementForAStoredAmountCompanyIgnoresTheLocaleDateFor
     w.SB_locate->click();
 
     const std::vector<std::string> expected = {
-        "SELECT GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSJC00='甲'",
         "SELECT A.SPDM00,SUM(SL0000) SL0000,SUM(JE0000) JE0000,SUM(SE0000) SE0000, "
         "SUM(JE0000)/NULLIF(SUM(SL0000),0) DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,B.SPMC00 FROM  NEW.XSVXSFP0@LNK1"
         " A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 AND A.GSDW00='135021020000' AND A.YWRY00='1000'"
@@ -96,16 +91,17 @@ TEST_F(SummaryQueryTest, AnyOtherCodeReadsThePriceView)
 
 TEST_F(SummaryQueryTest, QuotesInNamesAndCodesAreDoubled)
 {
-    listOf({"王'记"});
-    lookupAnswers({{std::string("13'5"), std::string("LNK1")}});
+    dll_params[0] = QStringLiteral("A'1");
+    listOf({{std::string("王'记"), std::string("13'5"), std::string("LNK1")}});
     TFm_Main& w = open();
+    EXPECT_NE(vuq->statements.back().find("WHERE GSDM00='A''1'"), std::string::npos) << vuq->statements.back();
     const size_t before = vuq->statements.size();
     w.SB_locate->click();
 
+    // The company by its code from the list: no name in any statement.
     const auto sent = statementsSince(before);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], "SELECT GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSJC00='王''记'");
-    EXPECT_NE(sent[1].find("A.GSDW00='13''5' AND"), std::string::npos) << sent[1];
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("A.GSDW00='13''5' AND"), std::string::npos) << sent[0];
 }
 
 TEST_F(SummaryQueryTest, LinkProblemsStopBeforeTheSummary)
@@ -124,9 +120,8 @@ TEST_F(SummaryQueryTest, LinkProblemsStopBeforeTheSummary)
         SCOPED_TRACE(c.name);
         vuq->clearRules();
         boxes.clear();
-        listOf({"甲", "乙"});
-        vuq->answer("GSJC00='甲'", textRows({"GSDM00", "DBLINK"}, {{std::string("135021020000"), std::string("LNK1")}}));
-        vuq->answer("GSJC00='乙'", textRows({"GSDM00", "DBLINK"}, {{std::string("135021040000"), c.link}}));
+        listOf({{std::string("甲"), std::string("135021020000"), std::string("LNK1")},
+                {std::string("乙"), std::string("135021040000"), c.link}});
         answerSummary();
         TFm_Main& w = open();
         w.SB_locate->click();
@@ -135,9 +130,11 @@ TEST_F(SummaryQueryTest, LinkProblemsStopBeforeTheSummary)
         w.cob_gsmc->setCurrentIndex(1);
         const size_t before = vuq->statements.size();
         w.SB_locate->click();
-        EXPECT_EQ(statementsSince(before), std::vector<std::string>{"SELECT GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSJC00='乙'"});
+        EXPECT_EQ(statementsSince(before), std::vector<std::string>{});
         EXPECT_EQ(gridRows(), 1);
         EXPECT_EQ(boxes.size(), c.errorBox ? 1u : 0u);
+        EXPECT_EQ(w.StatusBar1->currentMessage(),
+                  c.errorBox ? QString() : QStringLiteral("“乙”没有数据库链接，无法查询"));
         if (c.errorBox) {
             EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("LNK1 A,XTTGSSZ0 --"))) << boxes[0].text.toStdString();
             EXPECT_EQ(boxes[0].icon, qelvan::app::MessageIcon::Error);
@@ -155,19 +152,13 @@ TEST_F(SummaryQueryTest, FailuresClearTheGridOnlyWhenTheSummaryFails)
     ASSERT_EQ(gridRows(), 1);
 
     vuq->clearRules();
-    vuq->fail("SELECT GSDM00,DBLINK", "ORA-03113: end-of-file on communication channel");
-    companies();
-    w.SB_locate->click();
-    EXPECT_EQ(gridRows(), 1);   // lookup failed: the grid keeps its rows
-
-    vuq->clearRules();
     vuq->fail("@LNK1", "ORA-02019: connection description for remote database not found");
     companies();
     w.SB_locate->click();
     EXPECT_EQ(gridRows(), 0);
     EXPECT_EQ(footers(), QStringLiteral("|||"));
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, QStringLiteral("ORA-02019: connection description for remote database not found."));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("ORA-02019: connection description for remote database not found."));
     EXPECT_TRUE(w.isVisible());
 }
 
@@ -243,7 +234,7 @@ TEST_F(SummaryQueryTest, AllCompaniesOfTheListInOneStatement)
                                                   {std::string("乙"), std::string("135021040000"), std::string("LNK2")},
                                                   {std::string("丙"), std::string("135021060000"), qelvan::Cell()}});
     vuq->answer("SELECT GSJC00,GSDM00,DBLINK", listed);
-    listOf({"甲", "乙", "丙"});
+    vuq->answer("SELECT SJZBDM", textColumn("SJZBDM", {"Z1"}));
     answerSummary("LNK2");
     TFm_Main& w = open();
     ASSERT_EQ(w.cob_gsmc->itemText(3), QStringLiteral("全部公司"));

@@ -89,14 +89,15 @@ protected:
         return *window;
     }
 
-    /// The company table of a head office Z1 with the company list 甲, 乙.
+    /// The company table of a head office Z1 with the company list 甲
+    /// (`code`) and 乙 (135021040000), both through `link`.
     void companies(const char* link = "LNK1", const char* code = "135021020000")
     {
         vuq->answer("SELECT SJZBDM", textRows({"SJZBDM"}, {{std::string("Z1")}, {std::string("Z1")}}));
-        vuq->answer("SELECT GSJC00", textRows({"GSJC00"}, {{std::string("甲")}, {std::string("乙")}}));
         Cell linkCell = link ? Cell(std::string(link)) : Cell();
-        vuq->answer("SELECT GSDM00,DBLINK",
-                    textRows({"GSDM00", "DBLINK"}, {{std::string(code), linkCell}}));
+        vuq->answer("SELECT GSJC00", textRows({"GSJC00", "GSDM00", "DBLINK"},
+                                              {{std::string("甲"), std::string(code), linkCell},
+                                               {std::string("乙"), std::string("135021040000"), linkCell}}));
     }
 
     std::vector<std::string> statementsSince(size_t from) const

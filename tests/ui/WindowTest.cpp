@@ -248,8 +248,8 @@ TEST_F(WindowTest, EnterAndF5RunTheQueryUnderTheBusyCursor)
         busy.clear();
         QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
         QApplication::sendEvent(c.target, &press);
-        EXPECT_EQ(statementsSince(before).size(), 2u);   // company lookup, then the summary
-        EXPECT_EQ(busy, (std::vector<bool>{true, true}));
+        EXPECT_EQ(statementsSince(before).size(), 1u);   // the summary of the chosen item's company
+        EXPECT_EQ(busy, (std::vector<bool>{true}));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     EXPECT_TRUE(boxes.empty());
