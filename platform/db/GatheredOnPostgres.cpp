@@ -4,7 +4,8 @@
 #include "db/PostgresDialect.h"
 #include "db/RemoteObjects.h"
 
-#include <regex>
+#include <QRegularExpression>
+#include <QString>
 
 namespace qelvan::db {
 
@@ -51,18 +52,21 @@ std::string textArray(const std::vector<std::string>& items)
     return array + "]::text[]";
 }
 
-// The companies a piece reads, from its GSDW00 condition.
+// The companies a piece reads, from its GSDW00 condition. (Qt's regular
+// expressions: std::regex would leave its templates among the library's
+// exported symbols.)
 std::vector<std::string> companiesOf(const std::string& piece)
 {
-    static const std::regex condition(R"(GSDW00\s*(=\s*'[^']*'|IN\s*\(([^)]*)\)))", std::regex::icase);
-    static const std::regex code(R"('([^']*)')");
+    static const QRegularExpression condition(QStringLiteral(R"(GSDW00\s*(=\s*'[^']*'|IN\s*\(([^)]*)\)))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression code(QStringLiteral("'([^']*)'"));
     std::vector<std::string> codes;
-    std::smatch m;
-    if (!std::regex_search(piece, m, condition))
+    const QRegularExpressionMatch m = condition.match(QString::fromStdString(piece));
+    if (!m.hasMatch())
         return codes;
-    const std::string list = m[1].str();
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), code); it != std::sregex_iterator(); ++it)
-        codes.push_back((*it)[1].str());
+    auto it = code.globalMatch(m.captured(1));
+    while (it.hasNext())
+        codes.push_back(it.next().captured(1).toStdString());
     return codes;
 }
 
@@ -100,22 +104,25 @@ std::string trimmed(std::string text)
 
 std::string pieceForBranch(std::string_view piece)
 {
-    static const std::regex day(
-        R"(TRUNC\(\s*([A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*)\s*\)\s*(>=|<=)\s*TO_DATE\(\s*'(\d{4}-\d{2}-\d{2})'\s*,\s*'YYYY-MM-DD'\s*\))",
-        std::regex::icase);
-    std::string plain;
-    const std::string text(piece);
-    auto last = text.cbegin();
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), day); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        plain.append(last, m[0].first);
-        if (m[2].str() == ">=")
-            plain += m[1].str() + ">=DATE '" + m[3].str() + "'";
+    static const QRegularExpression day(
+        QStringLiteral(R"(TRUNC\(\s*([A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*)\s*\)\s*(>=|<=)\s*)"
+                       R"(TO_DATE\(\s*'(\d{4}-\d{2}-\d{2})'\s*,\s*'YYYY-MM-DD'\s*\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(piece.data(), qsizetype(piece.size()));
+    QString plainText;
+    qsizetype last = 0;
+    auto it = day.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        plainText += text.mid(last, m.capturedStart() - last);
+        if (m.captured(2) == QLatin1String(">="))
+            plainText += m.captured(1) + QLatin1String(">=DATE '") + m.captured(3) + QLatin1Char('\'');
         else
-            plain += m[1].str() + "<DATE '" + m[3].str() + "'+1";
-        last = m[0].second;
+            plainText += m.captured(1) + QLatin1String("<DATE '") + m.captured(3) + QLatin1String("'+1");
+        last = m.capturedEnd();
     }
-    plain.append(last, text.cend());
+    plainText += text.mid(last);
+    const std::string plain = plainText.toStdString();
 
     const auto namer = [](const RemoteName& name) {
         std::string local;
@@ -173,12 +180,13 @@ std::string prepareStatement(const std::vector<std::string>& links)
 
 std::string explainGatherFailure(const std::string& serverMessage, const GatheredStatement& statement)
 {
-    static const std::regex named(R"(qelvan_gather: link ([A-Za-z_][A-Za-z0-9_]*): )");
-    std::smatch m;
-    if (!std::regex_search(serverMessage, m, named))
+    static const QRegularExpression named(QStringLiteral("qelvan_gather: link ([A-Za-z_][A-Za-z0-9_]*): "));
+    const QString message = QString::fromStdString(serverMessage);
+    const QRegularExpressionMatch m = named.match(message);
+    if (!m.hasMatch())
         return {};
-    const std::string link = m[1].str();
-    std::string words = trimmed(m.suffix().str());
+    const std::string link = m.captured(1).toStdString();
+    std::string words = trimmed(message.mid(m.capturedEnd()).toStdString());
     // The server's own framing around the branch's words.
     for (const char* tail : {"\nCONTEXT:", "\n(QPSQL", "\nQPSQL"}) {
         const auto at = words.find(tail);
