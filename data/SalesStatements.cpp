@@ -358,7 +358,10 @@ QString summaryStatement(const std::vector<Company>& companies, const QDate& sta
                              "SUM(JE0000)/NULLIF(SUM(SL0000),0) DJIA00,SUM(JE0000)-SUM(SE0000) BHSJE0,SPMC00 FROM (") +
                pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(") A GROUP BY SPDM00,SPMC00");
     }
-    return QString::fromStdString(gatheredSummary(distinct, start, end, dialect).asOneStatement());
+    QStringList pieces;
+    for (const LinkPiece& piece : gatheredSummary(distinct, start, end, dialect).pieces)
+        pieces << QString::fromStdString(piece.statement);
+    return summaryOfProductTotals(pieces.join(QLatin1String(" UNION ALL ")), dialect);
 }
 
 QStringList salesLineFields(const std::vector<Company>& companies)

@@ -150,7 +150,7 @@ std::vector<Company> distinctCompanies(const std::vector<Company>& companies);
 /// that groups at the source, as pieces: one productTotalsStatement() per
 /// database the companies' links reach and per view (the companies of one
 /// in one piece), and the outer statement joining the names and summing
-/// again. asOneStatement() is summaryStatement(companies, ...) itself.
+/// again. asOneStatement() gives the rows of summaryStatement(companies, ...).
 /// Throws as summaryStatement().
 GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                                   SqlDialect dialect);

@@ -264,26 +264,12 @@ void TFm_Main::FormShow()
     const QString code = dll_params.value(0);
     const std::vector<qelvan::sales::CompanyListItem> items = m_summaries.companyList(code);
     cob_gsmc->clear();
-    QStringList links;
-    for (const qelvan::sales::CompanyListItem& item : items) {
+    // The links are not opened ahead here: that would run on the host's
+    // connection while the window waits for the clerk, when the host's own
+    // code may use it.
+    for (const qelvan::sales::CompanyListItem& item : items)
         cob_gsmc->addItem(item.text, QVariant::fromValue(item.scope));
-        if (item.scope.kind() == CompanyScope::Kind::One && !item.scope.company().link.trimmed().isEmpty())
-            links << item.scope.company().link;
-    }
     cob_gsmc->setCurrentIndex(0);
-    if (items.size() >= 2)
-        prepareLinks(links);
-}
-
-void TFm_Main::prepareLinks(const QStringList& links)
-{
-    // Connections to a head office's company servers opened while the clerk
-    // picks dates, not in front of the first 全部公司. A link that cannot be
-    // reached now says so when it is queried, in the words of that query.
-    try {
-        m_dm.qry_temp->prepareLinks(links);
-    } catch (const qelvan::DatabaseError&) {
-    }
 }
 
 void TFm_Main::SB_locateClick()

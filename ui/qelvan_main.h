@@ -101,7 +101,6 @@ private:
     void applyLook();
     void addPeriodButtons();
     void showSummaryStatus();
-    void prepareLinks(const QStringList& links);
 
     std::unique_ptr<Ui::TFm_Main> ui;
     Tdm& m_dm;

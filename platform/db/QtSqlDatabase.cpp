@@ -424,11 +424,18 @@ public:
 
     ~QtSqlDatabase() override
     {
-        // A statement the server has not ended keeps its thread; it ends
-        // with the statement, owning what it uses.
+        // What still runs (links being opened ahead) is asked to stop and
+        // given a moment, so that it does not outlive the host's connection
+        // when it need not. A statement the server does not end keeps its
+        // thread; it ends with the statement, owning what it uses.
         if (m_inFlight && m_inFlight->worker.joinable()) {
             m_inFlight->stopping = true;
-            m_inFlight->worker.detach();
+            if (!m_inFlight->givenUp() && m_inFlight->cancel)
+                m_inFlight->cancel->cancel();
+            if (m_inFlight->waitFor(std::chrono::milliseconds(1000)))
+                m_inFlight->worker.join();
+            else
+                m_inFlight->worker.detach();
         }
     }
 

@@ -2,6 +2,7 @@
 // naming the link or the server, and the window stays open and keeps working.
 
 #include "PluginDriver.h"
+#include "app/ErrorBox.h"
 #include "PostgresServers.h"
 
 #include "DrillDown.h"
@@ -251,8 +252,8 @@ TEST_F(PostgresFaults, AHostServerThatStaysAwayIsNamed)
         ASSERT_GT(w.cob_gsmc->count(), 5);
         ask(admin, QStringLiteral("ALTER ROLE %1 NOLOGIN").arg(role));
         ask(admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(role));
-        // A company without a link: the lookup alone goes to the server.
-        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("云台县营销部")));
+        // The company list read again goes to the server.
+        qelvan::app::guarded([&] { w.FormShow(); });
         ASSERT_EQ(driver.boxes.size(), 1u);
         EXPECT_EQ(driver.boxes[0].icon, qelvan::app::MessageIcon::Error);
         EXPECT_TRUE(driver.boxes[0].text.startsWith(QStringLiteral("无法连接数据库服务器 “%1” 端口 %2 数据库 %3：")
@@ -261,10 +262,10 @@ TEST_F(PostgresFaults, AHostServerThatStaysAwayIsNamed)
         EXPECT_FALSE(driver.boxes[0].text.contains(QStringLiteral("No open database connection")));
         EXPECT_TRUE(w.isVisible());
 
-        // The server back: the next query opens the connection again.
+        // The server back: the next statement opens the connection again.
         driver.boxes.clear();
         ask(admin, QStringLiteral("ALTER ROLE %1 LOGIN").arg(role));
-        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("云台县营销部")));
+        qelvan::app::guarded([&] { w.FormShow(); });
         EXPECT_TRUE(driver.boxes.empty()) << driver.boxes.front().text.toStdString();
     }));
     QSqlDatabase::removeDatabase(name);

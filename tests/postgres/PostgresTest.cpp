@@ -2,6 +2,7 @@
 // client-server database: PostgreSQL behind the Qt SQL backend.
 
 #include "PluginDriver.h"
+#include "app/ErrorBox.h"
 
 #include <qelvan/backends.h>
 
@@ -154,8 +155,8 @@ TEST_F(PostgresTest, DroppedConnectionIsOpenedAgainAndTheWindowGoesOn)
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
         QSqlQuery kill(admin);
         ASSERT_TRUE(kill.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)));
-        // A company without a link: the lookup runs, on a new session, and nothing more.
-        ASSERT_TRUE(PluginDriver::query(w, QStringLiteral("O'Neil营销部")));
+        // The company list read again runs on a new session.
+        qelvan::app::guarded([&] { w.FormShow(); });
         openAfter = w.isVisible();
         listAfter = items(w);
     }));

@@ -128,4 +128,47 @@ TEST_F(CompanyIdentityTest, ACompanyWithoutALinkSaysSoInTheStatusBar)
     EXPECT_EQ(w.StatusBar1->currentMessage(), QString());
 }
 
+// A head office over more link files than the engine attaches at once:
+// every company added up once, to the cent, as independent sums say.
+TEST_F(CompanyIdentityTest, AHeadOfficeOfAnySizeGetsItsWholeSummary)
+{
+    for (const int files : {12, 60}) {
+        SCOPED_TRACE(files);
+        QTemporaryDir dir;
+        std::string companies = "INSERT INTO XTTGSSZ0 VALUES('H1','总部','Z','X',NULL);";
+        std::string links;
+        for (int i = 1; i <= files; ++i) {
+            const std::string n = std::to_string(i);
+            writeDatabase(dir.filePath(QStringLiteral("c%1.db").arg(i)),
+                          "CREATE TABLE XSVGJFP0(GSDW00 TEXT, YWRY00 TEXT, CKRQ00 TEXT, SPDM00 TEXT, SL0000 REAL,"
+                          " DJIA00 REAL); INSERT INTO XSVGJFP0 VALUES('C" + n + "','1000','2004-05-12 08:00:00','P1'," +
+                              n + ",1.01);");
+            companies += "INSERT INTO XTTGSSZ0 VALUES('C" + n + "','营销部" + n + "','Z','Z','LNK" + n + "');";
+            links += "INSERT INTO DB_LINKS VALUES('LNK" + n + "','c" + n + ".db');";
+        }
+        writeDatabase(dir.filePath(QStringLiteral("host.db")),
+                      "CREATE TABLE XTTGSSZ0(GSDM00 TEXT, GSJC00 TEXT, ZBDM00 TEXT, SJZBDM TEXT, DBLINK TEXT);"
+                      "CREATE TABLE GSTJYGL1(SPDM00 TEXT, SPMC00 TEXT); INSERT INTO GSTJYGL1 VALUES('P1','烟');"
+                      "CREATE TABLE DB_LINKS(DB_LINK TEXT, FILE_NAME TEXT);" + links + companies);
+        session.add("VUQ", qelvan::openEmbeddedDatabase(dir.filePath(QStringLiteral("host.db")).toStdString()));
+        dll_params[0] = QStringLiteral("H1");
+        TFm_Main& w = open();
+        ASSERT_EQ(w.cob_gsmc->count(), files + 1);
+
+        // Company i sold i cartons at 1.01: quantity n(n+1)/2, amount 1.1817,
+        // tax 0.1717 and net 1.01 a carton, in cents of exact decimals.
+        const long long cartons = files * (files + 1) / 2;
+        const auto money = [](long long tenThousandths) {
+            return QString::number((tenThousandths + 50) / 10000) + QLatin1Char('.') +
+                   QStringLiteral("%1").arg((tenThousandths + 50) / 100 % 100, 2, 10, QLatin1Char('0'));
+        };
+        const QString expected = QStringLiteral(" %1.00|").arg(cartons) + money(cartons * 11817) + QLatin1Char('|') +
+                                 money(cartons * 10100) + QLatin1Char('|') + money(cartons * 1717);
+        EXPECT_EQ(query(files), expected);
+        EXPECT_EQ(w.summary()->name, QStringLiteral("全部公司（%1家）").arg(files));
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        window.reset();
+    }
+}
+
 } // namespace
