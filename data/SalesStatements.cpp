@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 #include <stdexcept>
 
@@ -122,7 +123,8 @@ Capabilities Capabilities::of(SqlDialect dialect)
     // The bundled backends group where the lines are; a host's own database
     // is sent every statement as the window writes it. The embedded engine's
     // planner joins names best to totals it has built once.
-    return {dialect != SqlDialect::Oracle, dialect == SqlDialect::Embedded};
+    return {dialect != SqlDialect::Oracle, dialect == SqlDialect::Embedded,
+            dialect == SqlDialect::Embedded ? 10 : 0};
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
@@ -403,6 +405,50 @@ QString salesLinesStatement(const std::vector<Company>& companies, const QDate& 
     }
     return pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(" ORDER BY ") + date +
            QLatin1String(",GSJC00");
+}
+
+std::optional<GatheredStatement> gatheredSalesLines(const std::vector<Company>& companies, const QDate& start,
+                                                    const QDate& end, const QString& productCode, SqlDialect dialect)
+{
+    const std::vector<Company> distinct = distinctCompanies(companies);
+    const std::vector<ServerGroup> groups = serverGroups(distinct);
+    const int limit = Capabilities::of(dialect).linksPerStatement;
+    if (distinct.size() < 2 || limit <= 0 || int(groups.size()) <= limit)
+        return std::nullopt;
+
+    // Each piece reads one database's lines with their product code; the
+    // names are joined once all are in, as the one statement joins them.
+    const bool prices = anyReadsPrices(distinct);
+    const QLatin1String date = prices ? priceView().dateColumn : amountView().dateColumn;
+    GatheredStatement gathered;
+    for (const ServerGroup& group : groups) {
+        checkLink(group.link);
+        const QString piece = QLatin1String("SELECT ") + labelExpression(group, distinct) + QLatin1String(" GSJC00,") +
+                              lineColumns(*group.view, date, prices) + QLatin1String(",A.SPDM00 SPDM00 FROM  ") +
+                              group.view->object + QLatin1Char('@') + group.link +
+                              QLatin1String(" A WHERE A.SPDM00=") + quoted(productCode) + QLatin1String(" AND") +
+                              salesConditions(group.codes(), group.view->dateColumn, start, end);
+        gathered.pieces.push_back({plainLinkName(group.link.toStdString()), piece.toStdString()});
+    }
+    // In the order lineColumns() writes them, the product code last.
+    gathered.columns = {{"GSJC00", ColumnType::Text}, {std::string(date.data(), size_t(date.size())), ColumnType::Text},
+                        {"SL0000", ColumnType::Float}};
+    if (prices)
+        gathered.columns.push_back({"DJIA00", ColumnType::Float});
+    for (const char* column : {"JE0000", "SE0000", "BHSJE0"})
+        gathered.columns.push_back({column, ColumnType::Float});
+    gathered.columns.push_back({"SPDM00", ColumnType::Text});
+    QStringList outer;
+    for (const Column& column : gathered.columns)
+        if (column.name != "SPDM00")
+            outer << QLatin1String("A.") + QString::fromStdString(column.name) + QLatin1Char(' ') +
+                         QString::fromStdString(column.name);
+    gathered.outer = (QLatin1String("SELECT ") + outer.join(QLatin1Char(',')) + QLatin1String(" FROM ") +
+                      QLatin1String(GatheredStatement::piecesName.data(), qsizetype(GatheredStatement::piecesName.size())) +
+                      QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 ORDER BY A.") + date +
+                      QLatin1String(",A.GSJC00"))
+                         .toStdString();
+    return gathered;
 }
 
 } // namespace qelvan::sales

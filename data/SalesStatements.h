@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct Capabilities {
     /// them: a planner that would otherwise read the names table once per
     /// product where it has no index on the code.
     bool materializesTotals = false;
+    /// How many links one statement may reach; 0 for no limit. Statements
+    /// over more go piece by piece (GatheredStatement).
+    int linksPerStatement = 0;
 
     static Capabilities of(SqlDialect dialect);
 };
@@ -181,5 +185,13 @@ QStringList salesLineFields(const std::vector<Company>& companies);
 /// one company, salesLinesStatement() above. Throws as summaryStatement().
 QString salesLinesStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                             const QString& productCode);
+
+/// The lines of salesLinesStatement(companies, ...) as pieces, one per
+/// database and view, where the backend of `dialect` cannot reach all of
+/// their links in one statement (Capabilities::linksPerStatement); nothing
+/// where it can. The outer statement joins the names and orders the lines
+/// as the one statement does. Throws as summaryStatement().
+std::optional<GatheredStatement> gatheredSalesLines(const std::vector<Company>& companies, const QDate& start,
+                                                    const QDate& end, const QString& productCode, SqlDialect dialect);
 
 } // namespace qelvan::sales

@@ -246,6 +246,11 @@ QStringList SummaryService::salesLineFields(const Summary& summary) const
 
 void SummaryService::openSalesLines(db::Query& lines, const Summary& summary, const QString& productCode) const
 {
+    if (std::optional<GatheredStatement> pieces =
+            gatheredSalesLines(summary.companies, summary.start, summary.end, productCode, lines.dialect())) {
+        OpenQuery(lines, std::move(*pieces));
+        return;
+    }
     OpenQuery(lines, salesLinesStatement(summary.companies, summary.start, summary.end, productCode));
 }
 

@@ -5,11 +5,17 @@
 
 #include "WindowFixture.h"
 
+#include "ModalWindow.h"
+#include "SummaryCommands.h"
+#include "TableWindow.h"
+
 #include <qelvan/backends.h>
 
 #include <sqlite3.h>
 
+#include <QAction>
 #include <QLabel>
+#include <QTableView>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -166,6 +172,25 @@ TEST_F(CompanyIdentityTest, AHeadOfficeOfAnySizeGetsItsWholeSummary)
                                  money(cartons * 10100) + QLatin1Char('|') + money(cartons * 1717);
         EXPECT_EQ(query(files), expected);
         EXPECT_EQ(w.summary()->name, QStringLiteral("全部公司（%1家）").arg(files));
+
+        // 明细 of the product: every company's line, adding up to the row.
+        int lines = -1;
+        QString lineFooters;
+        qelvan::ui::setModalHook([&](QDialog& dialog) {
+            auto& table = dynamic_cast<qelvan::ui::TableWindow&>(dialog);
+            lines = table.rows().recordCount();
+            QStringList cells;
+            for (const char* field : {"SL0000", "JE0000", "BHSJE0", "SE0000"})
+                cells << table.grid().footerText(QLatin1String(field));
+            lineFooters = cells.join(QLatin1Char('|'));
+        });
+        w.dbg_xstgjfp2->view()->setCurrentIndex(w.dbg_xstgjfp2->model()->index(0, 0));
+        w.commands->action(QStringLiteral("drillDownAction"))->trigger();
+        qelvan::ui::setModalHook({});
+        // A line a company, and the 尾差 line where their cents do not add up to the row's.
+        EXPECT_GE(lines, files);
+        EXPECT_LE(lines, files + 1);
+        EXPECT_EQ(lineFooters, expected);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         window.reset();
     }
