@@ -124,7 +124,7 @@ Capabilities Capabilities::of(SqlDialect dialect)
     // is sent every statement as the window writes it. The embedded engine's
     // planner joins names best to totals it has built once.
     return {dialect != SqlDialect::Oracle, dialect == SqlDialect::Embedded,
-            dialect == SqlDialect::Embedded ? 10 : 0};
+            dialect == SqlDialect::Embedded ? 10 : 0, dialect == SqlDialect::Embedded};
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
@@ -275,14 +275,16 @@ struct ServerGroup {
     }
 };
 
-std::vector<ServerGroup> serverGroups(const std::vector<Company>& distinct)
+// `byCompany`: each company a group of its own, for a backend that reads
+// pieces of one database side by side.
+std::vector<ServerGroup> serverGroups(const std::vector<Company>& distinct, bool byCompany = false)
 {
     std::vector<ServerGroup> groups;
     for (const Company& company : distinct) {
         const SalesView& view = salesViewOf(company.code);
         const std::string reach = company.reach();
         auto group = std::find_if(groups.begin(), groups.end(), [&](const ServerGroup& g) {
-            return g.reach == reach && g.view == &view;
+            return g.reach == reach && g.view == &view && !byCompany;
         });
         if (group == groups.end())
             group = groups.insert(groups.end(), ServerGroup{company.link, &view, reach, {}});
@@ -329,7 +331,7 @@ GatheredStatement gatheredSummary(const std::vector<Company>& companies, const Q
 {
     const std::vector<Company> distinct = distinctCompanies(companies);
     GatheredStatement gathered;
-    for (const ServerGroup& group : serverGroups(distinct))
+    for (const ServerGroup& group : serverGroups(distinct, Capabilities::of(dialect).piecesByCompany))
         gathered.pieces.push_back({plainLinkName(group.link.toStdString()),
                                    productTotalsStatement(group.codes(), group.link, start, end).toStdString()});
     gathered.columns = {{"SPDM00", ColumnType::Text},
@@ -361,8 +363,8 @@ QString summaryStatement(const std::vector<Company>& companies, const QDate& sta
                pieces.join(QLatin1String(" UNION ALL ")) + QLatin1String(") A GROUP BY SPDM00,SPMC00");
     }
     QStringList pieces;
-    for (const LinkPiece& piece : gatheredSummary(distinct, start, end, dialect).pieces)
-        pieces << QString::fromStdString(piece.statement);
+    for (const ServerGroup& group : serverGroups(distinct))
+        pieces << productTotalsStatement(group.codes(), group.link, start, end);
     return summaryOfProductTotals(pieces.join(QLatin1String(" UNION ALL ")), dialect);
 }
 

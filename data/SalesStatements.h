@@ -57,6 +57,11 @@ struct Capabilities {
     /// How many links one statement may reach; 0 for no limit. Statements
     /// over more go piece by piece (GatheredStatement).
     int linksPerStatement = 0;
+    /// Pieces over one database run side by side (a connection each), so
+    /// each company is a piece of its own and the companies of one database
+    /// share the cores; where pieces over one database share its
+    /// connection, its companies are one piece (GSDW00 IN ...).
+    bool piecesByCompany = false;
 
     static Capabilities of(SqlDialect dialect);
 };

@@ -71,28 +71,13 @@ double processCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The statement the window sends for `members`: a piece per link, the
-// companies of a link together, and the summary over the pieces.
+// The statement the window sends for `members`, as its builder makes it.
 qelvan::GatheredStatement gatheredOf(const std::vector<Member>& members, const Range& range)
 {
-    std::map<QString, QStringList> codesOfLink;
-    std::vector<QString> links;
-    for (const Member& m : members) {
-        if (!codesOfLink.count(m.link))
-            links.push_back(m.link);
-        codesOfLink[m.link] << m.code;
-    }
-    qelvan::GatheredStatement statement;
-    for (const QString& link : links)
-        statement.pieces.push_back(
-            {link.toStdString(),
-             qelvan::sales::productTotalsStatement(codesOfLink[link], link, range.start, range.end).toStdString()});
-    statement.columns = {{"SPDM00", qelvan::ColumnType::Text},
-                         {"SL0000", qelvan::ColumnType::Float},
-                         {"JE0000", qelvan::ColumnType::Float},
-                         {"SE0000", qelvan::ColumnType::Float}};
-    statement.outer = qelvan::sales::summaryOfProductTotals(QStringLiteral("SELECT * FROM QELVAN_PIECES")).toStdString();
-    return statement;
+    std::vector<qelvan::sales::Company> companies;
+    for (const Member& m : members)
+        companies.push_back({m.code, m.link});
+    return qelvan::sales::gatheredSummary(companies, range.start, range.end, qelvan::SqlDialect::Embedded);
 }
 
 // The outer statement over the gathered rows, the two ways it could run:

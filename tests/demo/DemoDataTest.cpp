@@ -256,7 +256,7 @@ TEST_F(DemoDataTest, AllCompaniesPieceByPieceGiveTheRowsOfOneStatement)
         SCOPED_TRACE(iso(start) + ".." + iso(end));
         const qelvan::GatheredStatement statement =
             qelvan::sales::gatheredSummary(companies, start, end, qelvan::SqlDialect::Embedded);
-        EXPECT_GE(statement.pieces.size(), 2u);   // a piece per link file and view
+        EXPECT_EQ(statement.pieces.size(), companies.size());   // a piece per company, read side by side
 
         qelvan::db::ResultCollector gathered;
         dynamic_cast<qelvan::LinkAware&>(*database).streamGathered(statement, gathered, nullptr);
