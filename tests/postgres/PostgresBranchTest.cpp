@@ -39,19 +39,6 @@ using namespace qelvan::test;
 
 constexpr const char* kWindowConnection = "qelvan-pg-cancel-window";
 
-// Waits up to `ms` for `done`, asking every 20 ms.
-bool within(int ms, const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 class PostgresBranch : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override

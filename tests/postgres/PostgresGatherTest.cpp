@@ -31,18 +31,6 @@ using qelvan::GatheredStatement;
 
 constexpr const char* kWindowConnection = "qelvan-pg-gather-window";
 
-bool within(int ms, const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 class PostgresGather : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override

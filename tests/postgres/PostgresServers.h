@@ -4,6 +4,7 @@
 // source written here, as a shop's administrator would write it.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,9 +12,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QVariant>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace qelvan::test {
@@ -115,6 +118,19 @@ inline QStringList ask(QSqlDatabase& db, const QString& statement, QString* erro
     while (q.next())
         rows << q.value(0).toString();
     return rows;
+}
+
+/// Waits up to `ms` for `done`, asking every 20 ms.
+inline bool within(int ms, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 } // namespace qelvan::test
