@@ -142,4 +142,53 @@ std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverWo
     return serverMessage;
 }
 
+std::string inTheClerksWords(const std::string& message)
+{
+    struct Label {
+        const char* written;
+        const char* shown;
+    };
+    static const Label labels[] = {
+        {"ERROR:  ", ""}, {"错误:  ", ""}, {"FATAL:  ", ""}, {"致命错误:  ", ""},
+        {"DETAIL:  ", "详细信息："}, {"描述:  ", "详细信息："}, {"HINT:  ", "提示："}, {"提示:  ", "提示："},
+        {"CONTEXT:  ", "上下文："}, {"上下文:  ", "上下文："},
+    };
+    std::string out;
+    size_t start = 0;
+    while (start <= message.size()) {
+        size_t end = message.find('\n', start);
+        if (end == std::string::npos)
+            end = message.size();
+        std::string line = message.substr(start, end - start);
+        // The labels stand at a line's start, or after our own sentence's colon.
+        for (const Label& label : labels) {
+            const size_t at = line.find(label.written);
+            if (at == 0 || (at != std::string::npos && at >= 3 && line.compare(at - 3, 3, "：") == 0)) {
+                line.replace(at, std::string(label.written).size(), label.shown);
+                break;
+            }
+        }
+        // "... (08001)": the state code is no part of the sentence.
+        if (line.size() >= 7 && line.back() == ')' && line[line.size() - 7] == '(') {
+            bool code = true;
+            for (size_t i = line.size() - 6; i < line.size() - 1; ++i)
+                code = code && ((line[i] >= '0' && line[i] <= '9') || (line[i] >= 'A' && line[i] <= 'Z'));
+            if (code) {
+                line.erase(line.size() - 7);
+                while (!line.empty() && line.back() == ' ')
+                    line.pop_back();
+            }
+        }
+        if (!line.empty())
+            out += (out.empty() ? "" : "\n") + line;
+        if (end == message.size())
+            break;
+        start = end + 1;
+    }
+    // Our own sentences begin in Chinese; the server's in its language.
+    if (!out.empty() && static_cast<unsigned char>(out.front()) < 0x80)
+        out = "数据库服务器报告错误：" + out;
+    return out;
+}
+
 } // namespace qelvan::db

@@ -15,4 +15,12 @@ namespace qelvan::db {
 /// at fault; the server's words are kept where they say more.
 std::string explainPostgresFailure(QSqlDatabase& db, const std::string& serverMessage, const PostgresRewrite& rewrite);
 
+/// `message` as the clerk reads it: the server's labels in one language
+/// whichever driver passed them on (libpq translates DETAIL to 描述 on a
+/// Chinese desktop, the ODBC driver does not): 详细信息：, 提示：, 上下文：,
+/// without the leading ERROR; a trailing SQLSTATE such as "(08001)" dropped
+/// from the sentence; and where nothing of ours says what failed, the
+/// server's words after "数据库服务器报告错误：".
+std::string inTheClerksWords(const std::string& message);
+
 } // namespace qelvan::db

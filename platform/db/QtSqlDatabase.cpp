@@ -540,7 +540,7 @@ public:
             std::string named = db::explainGatherFailure(e.what(), statement);
             if (named.empty())
                 named = db::explainPostgresFailure(db, e.what(), outer);
-            throw DatabaseError(named);
+            throw DatabaseError(db::inTheClerksWords(named));
         }
     }
 
@@ -572,7 +572,7 @@ private:
         } catch (const db::ConnectionLost&) {
             throw;
         } catch (const DatabaseError& e) {
-            throw DatabaseError(db::explainPostgresFailure(db, e.what(), rewrite));
+            throw DatabaseError(db::inTheClerksWords(db::explainPostgresFailure(db, e.what(), rewrite)));
         }
     }
 

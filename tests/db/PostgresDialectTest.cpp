@@ -1,4 +1,5 @@
 #include "db/PostgresDialect.h"
+#include "db/PostgresFailure.h"
 
 #include <qelvan/session.h>
 
@@ -74,3 +75,23 @@ TEST(PostgresDialect, OracleDateFunctionsAreNamedByOrafcesSchema)
 }
 
 } // namespace
+
+// The server's words as a clerk reads them, whichever driver passed them on.
+TEST(PostgresFailure, ServerWordsReadAlikeOnEitherDriverAndInChinese)
+{
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"ERROR:  relation \"x\" does not exist", "数据库服务器报告错误：relation \"x\" does not exist"},
+        {"ERROR:  a\nDETAIL:  b\nHINT:  c", "数据库服务器报告错误：a\n详细信息：b\n提示：c"},
+        {"ERROR:  a\n描述:  b", "数据库服务器报告错误：a\n详细信息：b"},
+        {"could not connect to server: No such file or directory (08001)",
+         "数据库服务器报告错误：could not connect to server: No such file or directory"},
+        {"数据库链接“LNK2”出错：ERROR:  relation \"x\" does not exist\n(42P01)",
+         "数据库链接“LNK2”出错：relation \"x\" does not exist"},
+        {"无法连接数据库服务器 “h” 端口 5 数据库 d：FATAL:  no such role", "无法连接数据库服务器 “h” 端口 5 数据库 d：no such role"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qelvan::db::inTheClerksWords(c.given), c.shown) << c.given;
+}

@@ -122,7 +122,7 @@ TEST_F(PostgresFaults, LinksThatLeadNowhereAreNamedAndTheWindowKeepsWorking)
         {"未导入", QStringLiteral("数据库链接“%1”的远程模式没有导入：数据库中没有模式 \"new@%2\"")
                        .arg(unimported, unimported.toLower())},
         // The view as the statement writes it, not as PostgreSQL reads it.
-        {"缺视图", QStringLiteral("数据库链接“%1”出错：ERROR:  relation \"NEW.XSVGJFP0@%1\" does not exist").arg(empty)},
+        {"缺视图", QStringLiteral("数据库链接“%1”出错：relation \"NEW.XSVGJFP0@%1\" does not exist").arg(empty)},
     };
     PluginDriver driver(QDate(2024, 3, 15));
     ASSERT_TRUE(driver.call(session, parameters("135021000000"), [&](TFm_Main& w, Tdm&) {
