@@ -31,13 +31,24 @@ using namespace qelvan::db;
 
 namespace {
 
+// An upper-case identifier, or several joined by dots (LNK2.WORLD).
 bool plainUpper(const std::string& link)
 {
-    if (link.empty() || !(link[0] >= 'A' && link[0] <= 'Z'))
-        return false;
-    return std::all_of(link.begin(), link.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
-    });
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = std::min(link.find('.', start), link.size());
+        const std::string part = link.substr(start, dot - start);
+        if (part.empty() || !(part[0] >= 'A' && part[0] <= 'Z'))
+            return false;
+        const bool plain = std::all_of(part.begin(), part.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
+        });
+        if (!plain)
+            return false;
+        if (dot == link.size())
+            return true;
+        start = dot + 1;
+    }
 }
 
 // `text` without each "oracle." that stands before TRUNC or TO_DATE.
