@@ -241,6 +241,16 @@ QString salesLinesStatement(const QString& companyCode, const QString& link, con
            view.dateColumn;
 }
 
+QString labelAmong(const Company& company, const std::vector<Company>& all)
+{
+    if (company.name.isEmpty())
+        return company.code;
+    const bool shared = std::any_of(all.begin(), all.end(), [&](const Company& other) {
+        return other.name == company.name && !other.sameAs(company);
+    });
+    return shared ? company.name + QStringLiteral("（") + company.code + QStringLiteral("）") : company.name;
+}
+
 std::vector<Company> distinctCompanies(const std::vector<Company>& companies)
 {
     if (companies.empty())
@@ -299,28 +309,17 @@ bool anyReadsPrices(const std::vector<Company>& companies)
                        [](const Company& company) { return salesViewOf(company.code).storesPrices; });
 }
 
-// What a line of `company` says in the company column: its short name, with
-// the code where another of `all` has the same name.
-QString lineLabel(const Company& company, const std::vector<Company>& all)
-{
-    if (company.name.isEmpty())
-        return company.code;
-    const bool shared = std::any_of(all.begin(), all.end(), [&](const Company& other) {
-        return other.name == company.name && !other.sameAs(company);
-    });
-    return shared ? company.name + QStringLiteral("（") + company.code + QStringLiteral("）") : company.name;
-}
 
 // The company column of one server's lines: a constant, or chosen by the
 // line's company where the statement reads several.
 QString labelExpression(const ServerGroup& group, const std::vector<Company>& all)
 {
     if (group.companies.size() == 1)
-        return quoted(lineLabel(group.companies.front(), all));
+        return quoted(labelAmong(group.companies.front(), all));
     QString expression = QStringLiteral("CASE A.GSDW00");
     for (const Company& company : group.companies)
         expression += QLatin1String(" WHEN ") + quoted(company.code) + QLatin1String(" THEN ") +
-                      quoted(lineLabel(company, all));
+                      quoted(labelAmong(company, all));
     return expression + QLatin1String(" END");
 }
 

@@ -151,6 +151,11 @@ QString productTotalsStatement(const QStringList& companyCodes, const QString& l
 QString summaryStatement(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                          SqlDialect dialect);
 
+/// What `company` is called among `all`: its short name, with its code
+/// where another of them has the same name ("甲（C2）"), the code alone where
+/// it has none. 明细's company column and 全部公司's list of its companies.
+QString labelAmong(const Company& company, const std::vector<Company>& all);
+
 /// `companies` each once (Company::sameAs), in their order. Throws
 /// std::invalid_argument for none.
 std::vector<Company> distinctCompanies(const std::vector<Company>& companies);

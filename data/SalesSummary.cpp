@@ -99,14 +99,8 @@ QString Summary::title() const
 QString Summary::companyNames() const
 {
     QStringList names;
-    for (const Company& company : companies) {
-        const bool shared = std::any_of(companies.begin(), companies.end(), [&](const Company& other) {
-            return other.name == company.name && !other.sameAs(company);
-        });
-        names << (shared && !company.name.isEmpty() ? company.name + QStringLiteral("（") + company.code +
-                                                          QStringLiteral("）")
-                                                    : company.shownName());
-    }
+    for (const Company& company : companies)
+        names << labelAmong(company, companies);
     return names.join(QStringLiteral("、"));
 }
 
