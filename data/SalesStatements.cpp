@@ -87,12 +87,6 @@ QString headOfficeProbeStatement(const QString& companyCode)
            escapeQuotes(companyCode) + QLatin1String("')");
 }
 
-QString attachedCompaniesStatement(const QString& companyCode)
-{
-    return QLatin1String("SELECT GSJC00 FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE GSDM00='") +
-           escapeQuotes(companyCode) + QLatin1String("')");
-}
-
 QString listedCompaniesStatement(const QString& companyCode)
 {
     return QLatin1String("SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 "
@@ -100,21 +94,9 @@ QString listedCompaniesStatement(const QString& companyCode)
            escapeQuotes(companyCode) + QLatin1String("')");
 }
 
-QString ownCompanyStatement(const QString& companyCode)
-{
-    return QLatin1String("SELECT GSJC00 FROM XTTGSSZ0 WHERE GSDM00='") + escapeQuotes(companyCode) +
-           QLatin1String("'");
-}
-
 QString ownCompanyListStatement(const QString& companyCode)
 {
     return QLatin1String("SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSDM00='") + escapeQuotes(companyCode) +
-           QLatin1String("'");
-}
-
-QString companyLookupStatement(const QString& shortName)
-{
-    return QLatin1String("SELECT GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSJC00='") + escapeQuotes(shortName) +
            QLatin1String("'");
 }
 

@@ -81,19 +81,11 @@ bool isPlainIdentifier(const QString& name);
 
 /// Any rows here mean the company's head office has companies attached.
 QString headOfficeProbeStatement(const QString& companyCode);
-/// The short names of every company attached to the company's head office.
-QString attachedCompaniesStatement(const QString& companyCode);
 /// The company's own short name, code and link (GSJC00, GSDM00, DBLINK).
 QString ownCompanyListStatement(const QString& companyCode);
 /// Short name, code and link (GSJC00, GSDM00, DBLINK) of every company
-/// attached to the company's head office: the companies of the list that
-/// attachedCompaniesStatement() makes, as the summary reaches them.
+/// attached to the company's head office, in the company table's order.
 QString listedCompaniesStatement(const QString& companyCode);
-/// The company's own short name.
-QString ownCompanyStatement(const QString& companyCode);
-/// Code and database link of the company with this short name.
-QString companyLookupStatement(const QString& shortName);
-
 
 /// The per-product summary of the company's sales from `start` to `end`,
 /// both days included; dates are written yyyy-MM-dd whatever the locale.

@@ -9,6 +9,7 @@
 #include "format/DateFormat.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <variant>
 
@@ -116,18 +117,6 @@ int Summary::productCount() const
 
 SummaryService::SummaryService(db::Query& lookups) : m_lookups(lookups) {}
 
-std::optional<Company> SummaryService::lookUpCompany(const QString& shortName) const
-{
-    OpenQuery(m_lookups, companyLookupStatement(shortName));
-    if (m_lookups.eof())
-        return std::nullopt;
-    Company company{m_lookups.asString(QStringLiteral("GSDM00")), m_lookups.asString(QStringLiteral("DBLINK")),
-                    shortName};
-    if (company.link.isEmpty())
-        return std::nullopt;
-    return company;
-}
-
 ListedCompanies SummaryService::listedCompanies(const QString& companyCode) const
 {
     OpenQuery(m_lookups, listedCompaniesStatement(companyCode));
@@ -200,14 +189,6 @@ Summary SummaryService::summarise(db::Query& rows, const ResolvedScope& resolved
 {
     Summary summary = summarise(rows, resolved.companies, resolved.name, start, end);
     summary.leftOut = resolved.leftOut;
-    return summary;
-}
-
-Summary SummaryService::summarise(db::Query& rows, const ListedCompanies& listed, const QDate& start,
-                                  const QDate& end) const
-{
-    Summary summary = summarise(rows, listed.linked, allCompaniesName(listed.linked.size()), start, end);
-    summary.leftOut = listed.unlinked;
     return summary;
 }
 

@@ -18,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -106,12 +105,6 @@ public:
     /// apart. Database errors propagate.
     ResolvedScope resolve(const CompanyScope& scope) const;
 
-    /// The company listed under `shortName`: code and link of the first
-    /// row of the company table with that short name. Nothing when there is
-    /// no such row or its link is empty or NULL (no summary can be queried
-    /// for it). Database errors propagate.
-    std::optional<Company> lookUpCompany(const QString& shortName) const;
-
     /// Every company of the list the company list shows for the head
     /// office of `companyCode` (the company table as it is now), with code
     /// and link. Database errors propagate.
@@ -131,10 +124,6 @@ public:
     /// closed.
     Summary summarise(db::Query& rows, const std::vector<Company>& companies, const QString& name,
                       const QDate& start, const QDate& end) const;
-    /// The summary of every company of `listed` that has a link, titled
-    /// allCompaniesName(), the others in its leftOut. Refuses a list
-    /// without a linked company (std::invalid_argument); otherwise as above.
-    Summary summarise(db::Query& rows, const ListedCompanies& listed, const QDate& start, const QDate& end) const;
     /// The summary of what `resolved` reaches, titled with its name, its
     /// companies without a link in leftOut. Refuses no company
     /// (std::invalid_argument); otherwise as above.

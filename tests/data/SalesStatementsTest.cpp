@@ -13,23 +13,21 @@ TEST(SalesStatements, QuotesAreDoubledInsideQuotedValues)
         const char* expected;
     };
     const Case cases[] = {
-        {"135021000000", "SELECT GSJC00 FROM XTTGSSZ0 WHERE GSDM00='135021000000'"},
-        {"A'1", "SELECT GSJC00 FROM XTTGSSZ0 WHERE GSDM00='A''1'"},
-        {"'' OR ''='", "SELECT GSJC00 FROM XTTGSSZ0 WHERE GSDM00=''''' OR ''''='''"},
-        {"", "SELECT GSJC00 FROM XTTGSSZ0 WHERE GSDM00=''"},
+        {"135021000000", "SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSDM00='135021000000'"},
+        {"A'1", "SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSDM00='A''1'"},
+        {"'' OR ''='", "SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSDM00=''''' OR ''''='''"},
+        {"", "SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSDM00=''"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(ownCompanyStatement(QString::fromUtf8(c.code)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(ownCompanyListStatement(QString::fromUtf8(c.code)), QString::fromUtf8(c.expected));
     }
-    EXPECT_EQ(companyLookupStatement(QStringLiteral("王'记")),
-              QStringLiteral("SELECT GSDM00,DBLINK FROM XTTGSSZ0 WHERE GSJC00='王''记'"));
     EXPECT_EQ(headOfficeProbeStatement(QStringLiteral("A1")),
               QStringLiteral("SELECT SJZBDM FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE "
                              "GSDM00='A1')"));
-    EXPECT_EQ(attachedCompaniesStatement(QStringLiteral("A1")),
-              QStringLiteral("SELECT GSJC00 FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM XTTGSSZ0 WHERE "
-                             "GSDM00='A1')"));
+    EXPECT_EQ(listedCompaniesStatement(QStringLiteral("王'记")),
+              QStringLiteral("SELECT GSJC00,GSDM00,DBLINK FROM XTTGSSZ0 WHERE SJZBDM IN (SELECT ZBDM00 FROM "
+                             "XTTGSSZ0 WHERE GSDM00='王''记')"));
 }
 
 TEST(SalesStatements, LinkNamesMustBePlainIdentifiers)

@@ -17,6 +17,8 @@
 
 using qelvan::Cell;
 using qelvan::sales::Company;
+using qelvan::sales::CompanyScope;
+using qelvan::sales::ResolvedScope;
 using qelvan::sales::Summary;
 using qelvan::sales::SummaryService;
 using qelvan::test::RecordingDatabase;
@@ -37,13 +39,6 @@ protected:
     }
     void TearDown() override { qelvan::db::setDefaultSession(nullptr); }
 
-    void lookupAnswers(Cell code, Cell link)
-    {
-        qelvan::ResultSet r = textRows({"GSDM00", "DBLINK"}, {});
-        r.rows.push_back({std::move(code), std::move(link)});
-        vuq->answer("SELECT GSDM00,DBLINK", r);
-    }
-
     Summary summarise(const char* link = "LNK1")
     {
         return service.summarise(*data.qry_xstgjfp1, {Company{QStringLiteral("135021030000"), QLatin1String(link)}},
@@ -58,14 +53,8 @@ protected:
 
 TEST_F(SalesSummaryTest, OneCompanyByCodeAndLinkWithItsRowsAndTotals)
 {
-    lookupAnswers(std::string("135021030000"), std::string("LNK1"));
     vuq->answer("@LNK1", summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"},
                                       {"10000002", 0.1, 0.2, 0.3, Cell(), -0.1, "乙烟"}}));
-    const std::optional<Company> company = service.lookUpCompany(QStringLiteral("甲"));
-    ASSERT_TRUE(company);
-    EXPECT_EQ(company->code, QStringLiteral("135021030000"));
-    EXPECT_EQ(company->link, QStringLiteral("LNK1"));
-
     const Summary summary = summarise();
     EXPECT_EQ(summary.rows, data.qry_xstgjfp1);   // the rows on screen, not a copy
     EXPECT_EQ(summary.productCount(), 2);
@@ -83,7 +72,6 @@ TEST_F(SalesSummaryTest, OneCompanyByCodeAndLinkWithItsRowsAndTotals)
     EXPECT_EQ(service.salesLineFields(summary).join(QLatin1Char(',')),
               QStringLiteral("CKRQ00,SL0000,DJIA00,JE0000,BHSJE0,SE0000"));
     const std::vector<std::string> expected{
-        sales::companyLookupStatement(QStringLiteral("甲")).toStdString(),
         sales::summaryStatement(QStringLiteral("135021030000"), QStringLiteral("LNK1"), summary.start, summary.end)
             .toStdString(),
         sales::salesLinesStatement(QStringLiteral("135021030000"), QStringLiteral("LNK1"), summary.start,
@@ -93,14 +81,21 @@ TEST_F(SalesSummaryTest, OneCompanyByCodeAndLinkWithItsRowsAndTotals)
     EXPECT_EQ(vuq->statements, expected);
 }
 
-TEST_F(SalesSummaryTest, NoCompanyRowOrNoLinkIsNoCompany)
+// A company without a link is reached by no statement: it is left out, named.
+TEST_F(SalesSummaryTest, ACompanyWithoutALinkIsLeftOut)
 {
-    EXPECT_FALSE(service.lookUpCompany(QStringLiteral("无此公司")));
-    for (Cell link : {Cell(), Cell(std::string())}) {
-        vuq->clearRules();
-        lookupAnswers(std::string("135021030000"), link);
-        EXPECT_FALSE(service.lookUpCompany(QStringLiteral("甲")));
+    for (const char* link : {"", "  "}) {
+        SCOPED_TRACE(link);
+        const ResolvedScope resolved =
+            service.resolve(CompanyScope::one(Company{QStringLiteral("135021030000"), QLatin1String(link),
+                                                      QStringLiteral("甲")}));
+        EXPECT_TRUE(resolved.companies.empty());
+        ASSERT_EQ(resolved.leftOut.size(), 1u);
+        EXPECT_EQ(resolved.leftOut[0].name, QStringLiteral("甲"));
+        EXPECT_THROW(service.summarise(*data.qry_xstgjfp1, resolved, QDate(2004, 5, 10), QDate(2004, 5, 12)),
+                     std::invalid_argument);
     }
+    EXPECT_TRUE(vuq->statements.empty());
 }
 
 // A failing lookup and a bad link leave the rows on screen as they were; a
@@ -109,10 +104,10 @@ TEST_F(SalesSummaryTest, FailuresKeepOrCloseTheRowsAsTheWindowNeeds)
 {
     vuq->answer("@LNK1", summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"}}));
     summarise();
-    vuq->fail("SELECT GSDM00,DBLINK", "ORA-03113: end-of-file on communication channel");
+    vuq->fail("SELECT GSJC00,GSDM00,DBLINK", "ORA-03113: end-of-file on communication channel");
     vuq->fail("@LNK2", "ORA-02019: connection description for remote database not found");
 
-    EXPECT_THROW(service.lookUpCompany(QStringLiteral("甲")), qelvan::DatabaseError);
+    EXPECT_THROW(service.resolve(CompanyScope::headOfficeOf(QStringLiteral("135021000000"))), qelvan::DatabaseError);
     EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 1);
     EXPECT_THROW(summarise("LNK1 A,XTTGSSZ0 --"), sales::LinkNameError);
     EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 1);
@@ -166,30 +161,30 @@ TEST_F(SalesSummaryTest, AllCompaniesOfTheListByCodeAndLinkEachOnce)
                           {std::string("丁"), std::string("135021070000"), std::string()}}));
     vuq->answer("@LNK1", summaryRows({{"10000001", 2, 234, 34, 117.0, 200, "甲烟"}}));
 
-    const sales::ListedCompanies listed = service.listedCompanies(QStringLiteral("13'5"));
+    const ResolvedScope listed = service.resolve(CompanyScope::headOfficeOf(QStringLiteral("13'5")));
     auto codes = [](const std::vector<Company>& companies) {
         QStringList list;
         for (const Company& c : companies)
             list << c.name + QLatin1Char('/') + c.code + QLatin1Char('@') + c.link;
         return list.join(QLatin1Char(' '));
     };
-    EXPECT_EQ(codes(listed.linked), QStringLiteral("甲/135021000000@LNK1 乙/135021030000@LNK2 甲/135021040000@LNK1"));
-    EXPECT_EQ(codes(listed.unlinked), QStringLiteral("丙/135021060000@ 丁/135021070000@"));
+    EXPECT_EQ(codes(listed.companies), QStringLiteral("甲/135021000000@LNK1 乙/135021030000@LNK2 甲/135021040000@LNK1"));
+    EXPECT_EQ(codes(listed.leftOut), QStringLiteral("丙/135021060000@ 丁/135021070000@"));
 
     const Summary summary = service.summarise(*data.qry_xstgjfp1, listed, QDate(2004, 5, 10), QDate(2004, 5, 12));
     EXPECT_EQ(summary.name, QStringLiteral("全部公司（3家）"));
-    EXPECT_EQ(codes(summary.companies), codes(listed.linked));
-    EXPECT_EQ(codes(summary.leftOut), codes(listed.unlinked));
+    EXPECT_EQ(codes(summary.companies), codes(listed.companies));
+    EXPECT_EQ(codes(summary.leftOut), codes(listed.leftOut));
     EXPECT_EQ(summary.productCount(), 1);
     EXPECT_DOUBLE_EQ(summary.totals.amount, 234);
     const std::vector<std::string> expected{
         sales::listedCompaniesStatement(QStringLiteral("13'5")).toStdString(),
-        sales::summaryStatement(listed.linked, summary.start, summary.end, qelvan::SqlDialect::Oracle).toStdString(),
+        sales::summaryStatement(listed.companies, summary.start, summary.end, qelvan::SqlDialect::Oracle).toStdString(),
     };
     EXPECT_EQ(vuq->statements, expected);
     EXPECT_EQ(service.salesLineFields(summary).first(), QStringLiteral("GSJC00"));
 
-    EXPECT_THROW(service.summarise(*data.qry_xstgjfp1, sales::ListedCompanies{{}, listed.unlinked}, summary.start,
+    EXPECT_THROW(service.summarise(*data.qry_xstgjfp1, ResolvedScope{{}, listed.leftOut, listed.name}, summary.start,
                                    summary.end),
                  std::invalid_argument);
     EXPECT_EQ(data.qry_xstgjfp1->recordCount(), 1);
