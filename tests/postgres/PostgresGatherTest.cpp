@@ -422,6 +422,55 @@ TEST_P(PostgresGather, ABranchThatNeverAnswersItsConnectIsLeftBehindAtOnce)
     ask(own->host, QStringLiteral("DROP SERVER IF EXISTS %1 CASCADE").arg(hung.toLower()));
 }
 
+// A clerk who is not a superuser never reaches a branch on the host
+// server's own credentials: the mapping must hold a password, and the
+// branch must ask for it (this test's servers trust every local user).
+TEST_P(PostgresGather, AClerkWhoIsNotASuperuserConnectsOnlyWithAPassword)
+{
+    if (QLatin1String(GetParam()) != QLatin1String("QPSQL"))
+        GTEST_SKIP() << "the host server's rule, the same whatever the window's driver";
+    const QString clerk = QStringLiteral("qelvan_clerk_") + own->pid;
+    const QString server = own->link.toLower();
+    const QString gather = QStringLiteral("SELECT * FROM qelvan.gather(ARRAY['%1'], ARRAY['SELECT 1'], 'a numeric') "
+                                          "AS P(a numeric)").arg(own->link);
+    for (const QString& statement :
+         {QStringLiteral("CREATE ROLE %1").arg(clerk), QStringLiteral("GRANT USAGE ON SCHEMA qelvan TO %1").arg(clerk),
+          QStringLiteral("GRANT EXECUTE ON FUNCTION qelvan.gather(text[], text[], text) TO %1").arg(clerk),
+          QStringLiteral("GRANT USAGE ON FOREIGN SERVER %1 TO %2").arg(server, clerk)}) {
+        QString error;
+        ask(own->host, statement, &error);
+        ASSERT_TRUE(error.isEmpty()) << statement.toStdString() << ": " << error.toStdString();
+    }
+    struct Case {
+        const char* name;
+        QString mapping;
+        const char* refusal;
+    } cases[] = {
+        {"the public mapping, no password", QString(), "a non-superuser must give a password"},
+        {"a password the branch does not ask for",
+         QStringLiteral("CREATE USER MAPPING FOR %1 SERVER %2 OPTIONS (user '%3', password 'not asked')")
+             .arg(clerk, server, setting("QELVAN_TEST_PG_USER")),
+         "did not ask for the user mapping's password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.mapping.isEmpty())
+            ask(own->host, c.mapping);
+        ask(own->host, QStringLiteral("SET ROLE %1").arg(clerk));
+        QString error;
+        const QStringList rows = ask(own->host, gather, &error);
+        ask(own->host, QStringLiteral("RESET ROLE"));
+        EXPECT_TRUE(rows.isEmpty());
+        EXPECT_TRUE(error.contains(QStringLiteral("qelvan_gather: link %1: could not establish connection").arg(own->link)))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+    }
+    for (const QString& statement :
+         {QStringLiteral("DROP USER MAPPING IF EXISTS FOR %1 SERVER %2").arg(clerk, server),
+          QStringLiteral("DROP OWNED BY %1").arg(clerk), QStringLiteral("DROP ROLE %1").arg(clerk)})
+        ask(own->host, statement);
+}
+
 // The host server itself stops answering (the network to it gone) during
 // one company's summary: 取消 gives the window back all the same, the
 // next statement says in Chinese why it cannot run, and once the server
