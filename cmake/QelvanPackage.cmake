@@ -2,6 +2,9 @@
 #   libqelvan0      the shared libraries, named after their SONAME major version
 #   libqelvan-dev   what a host is built with
 #   qelvan-demo     the demo host, the data generator and the template
+#   postgresql-15-qelvan-gather
+#                   the host server's extension (where it is built,
+#                   cmake/QelvanPostgresExtension.cmake)
 #   cpack --config build/CPackConfig.cmake -B DIR
 # Binaries are stripped and lose the build's search paths; dependencies on
 # other packages come from dpkg-shlibdeps. What Debian's tools would write
@@ -29,6 +32,9 @@ set(CPACK_QELVAN_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development demo)
+if(TARGET qelvan_gather)
+  list(APPEND CPACK_COMPONENTS_ALL postgresql)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QELVAN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -83,7 +89,22 @@ A demo host application that calls the qelvan plug-in (qelvan-host), a
 generator of demo sales databases (qelvan-demo-gen) and the default report
 template, installed in /usr/share/qelvan.")
 
+# Named as Debian names a server's extensions: for the one major version
+# it was built against, whose server loads it.
+set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_NAME postgresql-${QELVAN_PG_MAJOR}-qelvan-gather)
+set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_DEPENDS "postgresql-${QELVAN_PG_MAJOR}")
+set(CPACK_DEBIAN_POSTGRESQL_DESCRIPTION "sales summary plug-in for business host applications - server extension
+The PostgreSQL extension qelvan_gather for the host server of a head office
+whose companies' sales live on many branch servers: one statement over
+every branch at once (CREATE EXTENSION qelvan_gather). Its module connects
+to every branch together and sends each its piece before reading any,
+through the foreign servers and the clerks' own user mappings.")
+
 include(CPack)
 cpack_add_component(runtime DISPLAY_NAME "Shared libraries")
 cpack_add_component(development DISPLAY_NAME "Development files")
 cpack_add_component(demo DISPLAY_NAME "Demo")
+if(TARGET qelvan_gather)
+  cpack_add_component(postgresql DISPLAY_NAME "PostgreSQL extension")
+endif()

@@ -305,6 +305,16 @@ QString labelExpression(const ServerGroup& group, const std::vector<Company>& al
     return expression + QLatin1String(" END");
 }
 
+// The companies of one server as a failure names them: their short names,
+// with the code where another company of the statement shares the name.
+std::string companyLabels(const ServerGroup& group, const std::vector<Company>& all)
+{
+    QStringList labels;
+    for (const Company& company : group.companies)
+        labels << labelAmong(company, all);
+    return labels.join(QStringLiteral("、")).toStdString();
+}
+
 } // namespace
 
 GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
@@ -314,7 +324,8 @@ GatheredStatement gatheredSummary(const std::vector<Company>& companies, const Q
     GatheredStatement gathered;
     for (const ServerGroup& group : serverGroups(distinct, Capabilities::of(dialect).piecesByCompany))
         gathered.pieces.push_back({plainLinkName(group.link.toStdString()),
-                                   productTotalsStatement(group.codes(), group.link, start, end).toStdString()});
+                                   productTotalsStatement(group.codes(), group.link, start, end).toStdString(),
+                                   companyLabels(group, distinct)});
     gathered.columns = {{"SPDM00", ColumnType::Text},
                         {"SL0000", ColumnType::Float},
                         {"JE0000", ColumnType::Float},
@@ -411,7 +422,8 @@ std::optional<GatheredStatement> gatheredSalesLines(const std::vector<Company>& 
                               group.view->object + QLatin1Char('@') + group.link +
                               QLatin1String(" A WHERE A.SPDM00=") + quoted(productCode) + QLatin1String(" AND") +
                               salesConditions(group.codes(), group.view->dateColumn, start, end);
-        gathered.pieces.push_back({plainLinkName(group.link.toStdString()), piece.toStdString()});
+        gathered.pieces.push_back({plainLinkName(group.link.toStdString()), piece.toStdString(),
+                                   companyLabels(group, distinct)});
     }
     // In the order lineColumns() writes them, the product code last.
     gathered.columns = {{"GSJC00", ColumnType::Text}, {std::string(date.data(), size_t(date.size())), ColumnType::Text},

@@ -304,9 +304,6 @@ public:
             throw std::runtime_error("the Qt SQL backend is not Cancellable and LinkAware");
     }
 
-    /// What the window does when it shows a head office's list.
-    void prepare(const std::vector<std::string>& links) { m_links->prepareLinks(links); }
-
     /// 全部公司 as the window opens it: piece by piece where the database
     /// can (LinkAware), 取消 as the other run().
     Outcome run(const GatheredStatement& statement, const std::function<bool(double)>& cancelNow)
@@ -606,9 +603,8 @@ private:
             std::fflush(stdout);
         }
         if (m_options.firstPairs > 0) {
-            std::printf("\nThe first 全部公司 of a session: a new host session, the links of the list prepared as the "
-                        "window does when it shows the list (right before: a clerk who asks at once), then 全部公司 "
-                        "as the window opens it, "
+            std::printf("\nThe first 全部公司 of a session: a new host session and at once 全部公司 as the window "
+                        "opens it, nothing opened ahead (the host server connects to the branches it needs), "
                         "against the plain client opening every branch's connection at once and sending its piece; "
                         "%d pairs, milliseconds median (min-max).\n| N | A: first 全部公司 | round trips | B: connect "
                         "all at once + pieces | B trips |\n|---|---|---|---|---|\n",
@@ -616,9 +612,6 @@ private:
             for (const int count : m_options.counts) {
                 const size_t n = size_t(count);
                 const GatheredStatement gathered = gatheredOfAll(m_branches, n);
-                std::vector<std::string> links;
-                for (size_t i = 0; i < n; ++i)
-                    links.push_back(m_branches[i].link.toStdString());
                 std::vector<double> a, aTrips, b, bTrips;
                 for (int pair = 0; pair < m_options.firstPairs; ++pair) {
                     const QString name = QStringLiteral("branch-host-first");
@@ -627,7 +620,6 @@ private:
                         WindowPath fresh(name);
                         const long before = trips(n, true);
                         const auto started = Clock::now();
-                        fresh.prepare(links);
                         Outcome o = fresh.run(gathered);
                         o.ms = msSince(started);
                         a.push_back(o.ms);

@@ -155,6 +155,9 @@ inline SqlDialect dialectOf(const Database& db)
 struct LinkPiece {
     std::string link;        ///< the one link its remote objects name, upper case ("LNK1")
     std::string statement;   ///< in the plug-in's (Oracle) dialect, like every statement it sends
+    /// The companies it reads as a message names them to the clerk (their
+    /// short names, joined by "、"); empty: the codes its statement selects.
+    std::string companies = {};
 };
 
 /// A statement over several links in two steps: the pieces, each of which

@@ -199,6 +199,10 @@ std::string explainGatherFailure(const std::string& serverMessage, const Gathere
     for (const LinkPiece& piece : statement.pieces) {
         if (asciiUpper(piece.link) != link)
             continue;
+        if (!piece.companies.empty()) {
+            companies = piece.companies;
+            break;
+        }
         for (const std::string& code : companiesOf(piece.statement))
             companies += (companies.empty() ? "" : "、") + code;
     }

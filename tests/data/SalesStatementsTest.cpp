@@ -174,6 +174,11 @@ TEST(SalesStatements, SeveralCompaniesAreReadOncePerLinkAndView)
                   window("135021000000", "LNK1") + " UNION ALL " + window("135021030000", "LNK2") + " UNION ALL " +
                   window("135021020000", "LNK1") + " UNION ALL " + window("135021040000", "LNK1") +
                   ") A GROUP BY SPDM00,SPMC00");
+    // A failing piece is named to the clerk by its companies' short names.
+    std::vector<std::string> named;
+    for (const qelvan::LinkPiece& piece : gatheredSummary(companies, day, day, qelvan::SqlDialect::PostgreSQL).pieces)
+        named.push_back(piece.link + ": " + piece.companies);
+    EXPECT_EQ(named, (std::vector<std::string>{"LNK1: 江州（135021000000）、城区", "LNK2: 青溪", "LNK1: 江州（135021040000）"}));
     // One company, however often listed, is the window's own statement.
     EXPECT_EQ(summaryStatement({companies[0], companies[3]}, day, day, qelvan::SqlDialect::Oracle),
               window("135021000000", "LNK1"));

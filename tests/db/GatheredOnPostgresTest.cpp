@@ -99,6 +99,11 @@ TEST(GatheredOnPostgres, FailuresNameTheLinkAndItsCompanies)
         SCOPED_TRACE(c.server);
         EXPECT_EQ(explainGatherFailure(c.server, s), c.expected);
     }
+    // Where the statement knows its companies' short names, the clerk reads those.
+    GatheredStatement named = s;
+    named.pieces[0].companies = "城关营销部、东区营销部（135021000000）";
+    EXPECT_EQ(explainGatherFailure("ERROR:  qelvan_gather: link LNK1: 分公司的视图出错了", named),
+              "数据库链接“LNK1”（公司 城关营销部、东区营销部（135021000000））出错：分公司的视图出错了");
 
     // A message longer than the box is cut, not in the middle of a character.
     std::string longWords;

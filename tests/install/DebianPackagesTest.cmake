@@ -89,6 +89,21 @@ foreach(p IN LISTS packages)
   string(REPLACE "\n" "; " info "${info_out}")
   message(STATUS "${p}: ${size} bytes; ${info}")
 endforeach()
+# The host server's extension, where the build made it (the server's
+# headers installed): its files where PostgreSQL 15 reads them, and lintian
+# clean as the others. Not installed here: the PostgreSQL tests use the
+# system's server with the files scripts/postgres put there.
+file(GLOB extension_deb ${WORK_DIR}/out/postgresql-*-qelvan-gather_*_${arch}.deb)
+if(extension_deb)
+  run(extension_files dpkg-deb -c ${extension_deb})
+  foreach(f lib/postgresql/15/lib/qelvan_gather.so share/postgresql/15/extension/qelvan_gather.control
+            share/postgresql/15/extension/qelvan_gather--1.1.sql share/postgresql/15/extension/qelvan_gather--1.0--1.1.sql)
+    string(FIND "${extension_files_out}" "./usr/${f}\n" at)
+    if(at EQUAL -1)
+      fail("${extension_deb} has no /usr/${f}:\n${extension_files_out}")
+    endif()
+  endforeach()
+endif()
 list(GET debs 0 runtime_deb)
 run(unpack dpkg-deb -x ${runtime_deb} ${WORK_DIR}/inspect)
 foreach(lib libqelvan libqelvan_db)
@@ -140,7 +155,7 @@ endforeach()
 
 # Every tag counts, informational and pedantic ones too; a tag that is a
 # false alarm is overridden in packaging/lintian with the reason.
-execute_process(COMMAND lintian -I --pedantic --fail-on error,warning,info,pedantic ${debs}
+execute_process(COMMAND lintian -I --pedantic --fail-on error,warning,info,pedantic ${debs} ${extension_deb}
   RESULT_VARIABLE rc OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_err)
 message(STATUS "lintian -I --pedantic: exit ${rc}\n${lintian_out}")
 if(NOT rc EQUAL 0 OR lintian_out MATCHES "(^|\n)[EWIPX]: ")

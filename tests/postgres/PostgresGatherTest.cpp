@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -159,10 +164,10 @@ protected:
         return OwnLink::busy(own->company, own->companySessions) + OwnLink::busy(own->company, secondSessions);
     }
 
-    // The extension's connections in the window's session.
+    // The links whose connection the extension keeps in the window's session.
     QString connections() const
     {
-        const qelvan::ResultSet r = db->execute("SELECT array_to_string(qelvan.dblink_get_connections(), ',')");
+        const qelvan::ResultSet r = db->execute("SELECT array_to_string(qelvan.connections(), ',')");
         return r.rows.empty() || r.rows[0][0].index() != 3 ? QString()
                                                            : QString::fromStdString(std::get<std::string>(r.rows[0][0]));
     }
@@ -205,10 +210,10 @@ TEST_P(PostgresGather, EveryBranchAtOnceGivesTheOneStatementsRowsToTheCent)
         EXPECT_EQ(shapes::rowsToTheCent(gathered(c.statement)), one);
     }
     // It went through the extension: a connection per link kept for the session.
-    const QString kept = connections();
+    const QStringList kept = connections().split(QLatin1Char(','));
     for (const auto& [link, codes] : demoByLink)
-        EXPECT_TRUE(kept.contains(QStringLiteral("qelvan_") + link.toLower())) << kept.toStdString();
-    EXPECT_TRUE(kept.contains(QStringLiteral("qelvan_") + second.toLower())) << kept.toStdString();
+        EXPECT_TRUE(kept.contains(link.toLower())) << kept.join(',').toStdString();
+    EXPECT_TRUE(kept.contains(second.toLower())) << kept.join(',').toStdString();
 }
 
 TEST_P(PostgresGather, LinksOpenedAheadAreThereForTheFirstStatement)
@@ -217,7 +222,7 @@ TEST_P(PostgresGather, LinksOpenedAheadAreThereForTheFirstStatement)
     // The next statement waits for them; the link that is down is left for the statement that needs it.
     QStringList opened = connections().split(QLatin1Char(','));
     opened.sort();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("qelvan_") + own->link.toLower(), QStringLiteral("qelvan_") + second.toLower()}));
+    EXPECT_EQ(opened, (QStringList{own->link.toLower(), second.toLower()}));
     const GatheredStatement s = ownHeadOffice({2004, 5, 12}, {2004, 5, 12});
     EXPECT_EQ(shapes::rowsToTheCent(gathered(s)), shapes::rowsToTheCent(db->execute(s.asOneStatement())));
 }
@@ -353,6 +358,117 @@ TEST_P(PostgresGather, CancelWithABranchLockedOrSilentLeavesNothingRunning)
     }
     ::kill(pid_t(pids[0].toInt()), SIGCONT);
     EXPECT_EQ(shapes::rowsToTheCent(gathered(good)), expected);
+}
+
+// A branch whose server takes the connection and never answers (a listener
+// that does not accept: the host's connect waits for the server's first
+// word). 取消 stops the connect with the statement, so the host session is
+// free for the next statement at once; without 取消 the connect ends after
+// the foreign server's connect_timeout, naming the link.
+TEST_P(PostgresGather, ABranchThatNeverAnswersItsConnectIsLeftBehindAtOnce)
+{
+    const GatheredStatement good = ownHeadOffice({2004, 5, 11}, {2004, 5, 13});
+    const QStringList expected = shapes::rowsToTheCent(gathered(good));
+    ASSERT_EQ(expected.size(), 7);
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const QString hung = QStringLiteral("FH") + own->pid;
+    const auto server = [&](int connectTimeout) {
+        for (const QString& statement :
+             {QStringLiteral("DROP SERVER IF EXISTS %1 CASCADE").arg(hung.toLower()),
+              QStringLiteral("CREATE SERVER %1 FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '127.0.0.1', port '%2', "
+                             "dbname 'none', connect_timeout '%3')")
+                  .arg(hung.toLower(), QString::number(ntohs(address.sin_port)), QString::number(connectTimeout)),
+              QStringLiteral("CREATE USER MAPPING FOR PUBLIC SERVER %1 OPTIONS (user '%2')")
+                  .arg(hung.toLower(), setting("QELVAN_TEST_PG_USER"))}) {
+            QString error;
+            ask(own->host, statement, &error);
+            ASSERT_TRUE(error.isEmpty()) << statement.toStdString() << ": " << error.toStdString();
+        }
+    };
+    GatheredStatement withHung = ownHeadOffice({2004, 5, 11}, {2004, 5, 13}, true);
+    withHung.pieces.back().link = hung.toStdString();
+
+    server(60);
+    QElapsedTimer clock;
+    clock.start();
+    const qelvan::ProgressCallback progress = [&] { return clock.elapsed() < 300; };
+    EXPECT_THROW(gathered(withHung, &progress), qelvan::StatementCancelled);
+    // Not "the last statement has not ended": the host session left the connect.
+    try {
+        EXPECT_EQ(shapes::rowsToTheCent(gathered(good)), expected);
+    } catch (const qelvan::DatabaseError& e) {
+        ADD_FAILURE() << e.what();
+    }
+
+    server(2);
+    try {
+        gathered(withHung);
+        ADD_FAILURE() << "no error";
+    } catch (const qelvan::DatabaseError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("无法连接数据库链接“%1”（公司 135021990000）的服务器：").arg(hung)))
+            << e.what();
+    }
+    EXPECT_EQ(shapes::rowsToTheCent(gathered(good)), expected);
+    ::close(listener);
+    ask(own->host, QStringLiteral("DROP SERVER IF EXISTS %1 CASCADE").arg(hung.toLower()));
+}
+
+// A clerk who is not a superuser never reaches a branch on the host
+// server's own credentials: the mapping must hold a password, and the
+// branch must ask for it (this test's servers trust every local user).
+TEST_P(PostgresGather, AClerkWhoIsNotASuperuserConnectsOnlyWithAPassword)
+{
+    if (QLatin1String(GetParam()) != QLatin1String("QPSQL"))
+        GTEST_SKIP() << "the host server's rule, the same whatever the window's driver";
+    const QString clerk = QStringLiteral("qelvan_clerk_") + own->pid;
+    const QString server = own->link.toLower();
+    const QString gather = QStringLiteral("SELECT * FROM qelvan.gather(ARRAY['%1'], ARRAY['SELECT 1'], 'a numeric') "
+                                          "AS P(a numeric)").arg(own->link);
+    for (const QString& statement :
+         {QStringLiteral("CREATE ROLE %1").arg(clerk), QStringLiteral("GRANT USAGE ON SCHEMA qelvan TO %1").arg(clerk),
+          QStringLiteral("GRANT EXECUTE ON FUNCTION qelvan.gather(text[], text[], text) TO %1").arg(clerk),
+          QStringLiteral("GRANT USAGE ON FOREIGN SERVER %1 TO %2").arg(server, clerk)}) {
+        QString error;
+        ask(own->host, statement, &error);
+        ASSERT_TRUE(error.isEmpty()) << statement.toStdString() << ": " << error.toStdString();
+    }
+    struct Case {
+        const char* name;
+        QString mapping;
+        const char* refusal;
+    } cases[] = {
+        {"the public mapping, no password", QString(), "a non-superuser must give a password"},
+        {"a password the branch does not ask for",
+         QStringLiteral("CREATE USER MAPPING FOR %1 SERVER %2 OPTIONS (user '%3', password 'not asked')")
+             .arg(clerk, server, setting("QELVAN_TEST_PG_USER")),
+         "did not ask for the user mapping's password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.mapping.isEmpty())
+            ask(own->host, c.mapping);
+        ask(own->host, QStringLiteral("SET ROLE %1").arg(clerk));
+        QString error;
+        const QStringList rows = ask(own->host, gather, &error);
+        ask(own->host, QStringLiteral("RESET ROLE"));
+        EXPECT_TRUE(rows.isEmpty());
+        EXPECT_TRUE(error.contains(QStringLiteral("qelvan_gather: link %1: could not establish connection").arg(own->link)))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+    }
+    for (const QString& statement :
+         {QStringLiteral("DROP USER MAPPING IF EXISTS FOR %1 SERVER %2").arg(clerk, server),
+          QStringLiteral("DROP OWNED BY %1").arg(clerk), QStringLiteral("DROP ROLE %1").arg(clerk)})
+        ask(own->host, statement);
 }
 
 // The host server itself stops answering (the network to it gone) during
