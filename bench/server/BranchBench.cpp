@@ -735,9 +735,10 @@ private:
                                        "AND backend_type = 'client backend' AND application_name <> 'psql'")
                             .arg(broken.database));
         };
-        enum Case { Locked, Silent, Down, Ended, Cut };
+        enum Case { Locked, Silent, Drip, Down, Ended, Cut };
         const std::pair<Case, const char*> cases[] = {{Locked, "locked (3 s)"},
                                                       {Silent, "silent mid-query"},
+                                                      {Drip, "dripping (a byte / 100 ms) mid-query"},
                                                       {Down, "down (refused)"},
                                                       {Ended, "session ended by the branch"},
                                                       {Cut, "connection cut mid-query"}};
@@ -749,13 +750,15 @@ private:
                 if (which == Down)
                     m_proxy.setMode(broken.linkRoute, LatencyProxy::Mode::Down);
                 // The other faults strike mid-query: once the branch's piece waits for the lock.
-                const bool midQuery = which == Silent || which == Ended || which == Cut;
+                const bool midQuery = which == Silent || which == Drip || which == Ended || which == Cut;
                 std::optional<double> struckAt;
                 const Outcome o = m_window->run(all, [&](double ms) {
                     if (midQuery && !struckAt && waitingForLock()) {
                         struckAt = ms;
                         if (which == Silent)
                             m_proxy.setMode(broken.linkRoute, LatencyProxy::Mode::Silent);
+                        else if (which == Drip)
+                            m_proxy.setMode(broken.linkRoute, LatencyProxy::Mode::Drip);
                         else if (which == Ended)
                             terminate();
                         else

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -56,6 +57,7 @@ struct LatencyProxy::Connection {
     std::deque<Chunk> toClient;
     bool answered = true;   // the server has spoken since the client last did
     bool closed = false;
+    std::chrono::steady_clock::time_point nextDrip{};
 };
 
 LatencyProxy::LatencyProxy()
@@ -168,12 +170,19 @@ void LatencyProxy::run()
             c.closed = true;
         return false;
     };
-    // Hands on what is due; false when the other side cannot take more now.
-    auto writeDue = [&](int fd, std::deque<Chunk>& queue, Connection& c) {
+    constexpr auto dripEvery = std::chrono::milliseconds(100);
+    // Hands on what is due (a byte at a time where `drip`); false when the
+    // other side cannot take more now.
+    auto writeDue = [&](int fd, std::deque<Chunk>& queue, Connection& c, bool drip) {
         const auto now = Clock::now();
         while (!queue.empty() && queue.front().due <= now) {
+            if (drip && now < c.nextDrip)
+                return true;
             Chunk& chunk = queue.front();
-            const ssize_t n = ::write(fd, chunk.bytes.data() + chunk.sent, chunk.bytes.size() - chunk.sent);
+            const size_t left = drip ? 1 : chunk.bytes.size() - chunk.sent;
+            const ssize_t n = ::write(fd, chunk.bytes.data() + chunk.sent, left);
+            if (drip && n > 0)
+                c.nextDrip = now + dripEvery;
             if (n < 0) {
                 if (errno == EAGAIN || errno == EINTR)
                     return false;
@@ -227,11 +236,14 @@ void LatencyProxy::run()
             fds.push_back({route->listener, POLLIN, 0});   // poll passes over a closed one (-1)
         for (const auto& c : connections) {
             const bool silent = c->route->mode == Mode::Silent;
-            const bool serverRoom = silent || writeDue(c->server, c->toServer, *c);
-            const bool clientRoom = silent || writeDue(c->client, c->toClient, *c);
+            const bool drip = c->route->mode == Mode::Drip;
+            const bool serverRoom = silent || writeDue(c->server, c->toServer, *c, false);
+            const bool clientRoom = silent || writeDue(c->client, c->toClient, *c, drip);
             for (const auto* queue : {&c->toServer, &c->toClient})
                 if (!silent && !queue->empty() && queue->front().due < next)
                     next = queue->front().due;
+            if (drip && !c->toClient.empty())
+                next = std::min(next, std::max(c->nextDrip, c->toClient.front().due));
             fds.push_back({c->client, short(POLLIN | (clientRoom ? 0 : POLLOUT)), 0});
             fds.push_back({c->server, short(POLLIN | (serverRoom ? 0 : POLLOUT)), 0});
         }

@@ -39,9 +39,10 @@ public:
 
     /// What the network does on a route: forwards; goes silent (holds every
     /// byte of its connections, accepts new ones and holds theirs, until it
-    /// forwards again); or is down (its connections reset, new ones
-    /// refused, until it forwards again).
-    enum class Mode { Forward, Silent, Down };
+    /// forwards again); is down (its connections reset, new ones refused,
+    /// until it forwards again); or drips (the server's answers reach the
+    /// client a byte every 100 ms, as over a line that barely holds).
+    enum class Mode { Forward, Silent, Down, Drip };
     void setMode(int port, Mode mode);
     /// Cuts the route's connections now, as a broken line does; new ones pass.
     void cut(int port);
