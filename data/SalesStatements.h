@@ -62,6 +62,10 @@ struct Capabilities {
     /// share the cores; where pieces over one database share its
     /// connection, its companies are one piece (GSDW00 IN ...).
     bool piecesByCompany = false;
+    /// Lines are grouped by product in one pass of a hash table, with the
+    /// exact SUM (the embedded engine's SUMS_BY and GROUPED_SUMS), where its
+    /// GROUP BY would sort every line.
+    bool sumsWithoutSorting = false;
 
     static Capabilities of(SqlDialect dialect);
 };
@@ -126,6 +130,13 @@ QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect 
 /// productTotalsStatement() itself.
 QString productTotalsStatement(const QStringList& companyCodes, const QString& link, const QDate& start,
                                const QDate& end);
+
+/// The same rows as productTotalsStatement(companyCodes, ...), in the shape
+/// that groups best on a database of `dialect`: without sorting the lines
+/// where it can (Capabilities::sumsWithoutSorting), the statement above
+/// elsewhere.
+QString productTotalsStatement(const QStringList& companyCodes, const QString& link, const QDate& start,
+                               const QDate& end, SqlDialect dialect);
 
 /// The per-product summary of several companies together: one row per
 /// product with each column summed over the companies, the average price
