@@ -200,10 +200,18 @@ QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect)
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
                          SqlDialect dialect)
 {
-    if (!Capabilities::of(dialect).groupsAtSource)
+    const Capabilities can = Capabilities::of(dialect);
+    if (!can.groupsAtSource)
         return summaryStatement(companyCode, link, start, end);
-    return summaryOfProductTotals(productTotalsStatement(QStringList{companyCode}, link, start, end, dialect),
-                                  dialect);
+    const QString totals = productTotalsStatement(QStringList{companyCode}, link, start, end, dialect);
+    if (!can.sumsWithoutSorting)
+        return summaryOfProductTotals(totals, dialect);
+    // The totals of one company, summed without sorting, are the outer loop
+    // as they come: the names are searched per product, through their index
+    // or an automatic one (the totals' estimate of their rows makes the
+    // engine build it), and the join's rows sorted once for the GROUP BY.
+    return summaryColumns + QLatin1String("FROM (") + totals +
+           QLatin1String(") A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
 }
 
 namespace {

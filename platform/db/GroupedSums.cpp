@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <functional>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace qelvan::db {
@@ -63,7 +65,7 @@ void encodeKey(sqlite3_value* key, std::string& out)
 }
 
 // The key as the statement gave it, from its bytes.
-void setKey(sqlite3_context* ctx, const std::string& key)
+void setKey(sqlite3_context* ctx, std::string_view key)
 {
     const char kind = key[0];
     const char* rest = key.data() + 1;
@@ -80,20 +82,83 @@ void setKey(sqlite3_context* ctx, const std::string& key)
         std::memcpy(&real, rest, sizeof real);
         sqlite3_result_double(ctx, real);
     } else if (kind == 't') {
-        sqlite3_result_text(ctx, rest, int(size), SQLITE_TRANSIENT);
+        // The keys stay as they are until the statement ends.
+        sqlite3_result_text(ctx, rest, int(size), SQLITE_STATIC);
     } else if (kind == 'b') {
-        sqlite3_result_blob(ctx, rest, int(size), SQLITE_TRANSIENT);
+        sqlite3_result_blob(ctx, rest, int(size), SQLITE_STATIC);
     } else {
         sqlite3_result_null(ctx);
     }
 }
 
-struct Groups {
-    int sums = 0;                      // values a key, fixed by the first row
-    std::vector<std::string> keys;     // in the order first met
-    std::vector<ExactSum> totals;      // `sums` a key
-    std::unordered_map<std::string, size_t> index;
-    std::string scratch;               // the row's key, reused
+// The groups in a table of open addressing: a slot holds a key's hash and
+// its group, the keys' bytes lie one after another, the sums in blocks that
+// never move. A row costs a hash, a probe or two and the additions.
+class Groups {
+public:
+    explicit Groups(int sums) : m_sums(sums), m_slots(1024) {}
+
+    int sums() const { return m_sums; }
+    size_t size() const { return m_keyEnds.size(); }
+    std::string_view key(size_t group) const
+    {
+        const size_t begin = group ? m_keyEnds[group - 1] : 0;
+        return std::string_view(m_keyBytes).substr(begin, m_keyEnds[group] - begin);
+    }
+    ExactSum* sumsOf(size_t group) const
+    {
+        return m_blocks[group / kBlock].get() + (group % kBlock) * size_t(m_sums);
+    }
+
+    // The group of `key`, made when new.
+    size_t groupOf(std::string_view key)
+    {
+        const size_t hash = std::hash<std::string_view>()(key);
+        size_t at = hash & (m_slots.size() - 1);
+        for (; m_slots[at].group; at = (at + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[at];
+            if (slot.hash == hash && this->key(slot.group - 1) == key)
+                return slot.group - 1;
+        }
+        const size_t group = size();
+        if (group % kBlock == 0)
+            m_blocks.emplace_back(new ExactSum[kBlock * size_t(m_sums)]);
+        m_keyBytes.append(key);
+        m_keyEnds.push_back(m_keyBytes.size());
+        m_slots[at] = {hash, group + 1};
+        if (size() * 2 > m_slots.size())
+            grow();
+        return group;
+    }
+
+    std::string scratch;   // the row's key, reused
+
+private:
+    static constexpr size_t kBlock = 1024;   // groups a block of sums
+    struct Slot {
+        size_t hash = 0;
+        size_t group = 0;   // one more than the group's index; 0: empty
+    };
+
+    void grow()
+    {
+        std::vector<Slot> slots(m_slots.size() * 2);
+        for (const Slot& slot : m_slots) {
+            if (!slot.group)
+                continue;
+            size_t at = slot.hash & (slots.size() - 1);
+            while (slots[at].group)
+                at = (at + 1) & (slots.size() - 1);
+            slots[at] = slot;
+        }
+        m_slots.swap(slots);
+    }
+
+    int m_sums;
+    std::vector<Slot> m_slots;   // a power of two, at most half full
+    std::string m_keyBytes;
+    std::vector<size_t> m_keyEnds;
+    std::vector<std::unique_ptr<ExactSum[]>> m_blocks;
 };
 
 void destroyGroups(void* groups)
@@ -118,19 +183,12 @@ void sumsByStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_error_nomem(ctx);
             return;
         }
-        if (!*slot) {
-            *slot = new Groups;
-            (*slot)->sums = argc - 1;
-        }
+        if (!*slot)
+            *slot = new Groups(argc - 1);
         Groups& groups = **slot;
         encodeKey(argv[0], groups.scratch);
-        const auto [at, added] = groups.index.try_emplace(groups.scratch, groups.keys.size());
-        if (added) {
-            groups.keys.push_back(groups.scratch);
-            groups.totals.resize(groups.totals.size() + size_t(groups.sums));
-        }
-        ExactSum* sums = groups.totals.data() + at->second * size_t(groups.sums);
-        for (int i = 0; i < groups.sums; ++i)
+        ExactSum* sums = groups.sumsOf(groups.groupOf(groups.scratch));
+        for (int i = 0; i < groups.sums(); ++i)
             sums[i].add(argv[i + 1]);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
@@ -142,7 +200,7 @@ void sumsByFinal(sqlite3_context* ctx)
     Groups** slot = groupsOf(ctx, false);
     Groups* groups = slot ? *slot : nullptr;
     if (!groups) {
-        groups = new (std::nothrow) Groups;   // no rows: no keys
+        groups = new (std::nothrow) Groups(0);   // no rows: no keys
         if (!groups) {
             sqlite3_result_error_nomem(ctx);
             return;
@@ -239,7 +297,7 @@ int groupedNext(sqlite3_vtab_cursor* base)
 int groupedEof(sqlite3_vtab_cursor* base)
 {
     const auto* cursor = static_cast<const Cursor*>(base);
-    return !cursor->groups || cursor->row >= cursor->groups->keys.size();
+    return !cursor->groups || cursor->row >= cursor->groups->size();
 }
 
 int groupedColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column)
@@ -247,9 +305,9 @@ int groupedColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column)
     const auto* cursor = static_cast<const Cursor*>(base);
     const Groups& groups = *cursor->groups;
     if (column == kKeyColumn)
-        setKey(ctx, groups.keys[cursor->row]);
-    else if (column <= groups.sums)
-        groups.totals[cursor->row * size_t(groups.sums) + size_t(column - 1)].setResult(ctx);
+        setKey(ctx, groups.key(cursor->row));
+    else if (column <= groups.sums())
+        groups.sumsOf(cursor->row)[column - 1].setResult(ctx);
     else
         sqlite3_result_null(ctx);
     return SQLITE_OK;
