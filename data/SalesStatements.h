@@ -100,7 +100,9 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
 /// database of `dialect`: the window's own text for Oracle, and
 /// summaryOfProductTotals(productTotalsStatement(...)) elsewhere, so that
 /// PostgreSQL groups the lines on the company's server and only a row per
-/// product crosses the link. Throws LinkNameError as summaryStatement() does.
+/// product crosses the link; where the lines are summed without sorting
+/// (Capabilities::sumsWithoutSorting), those totals joined to their names
+/// as they come. Throws LinkNameError as summaryStatement() does.
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
                          SqlDialect dialect);
 
