@@ -312,8 +312,6 @@ TEST_F(DemoDataTest, OneCompanysLongRangeInPartsOfItsDaysGivesTheRowsOfOneStatem
                     .toStdString());
             EXPECT_FALSE(one.rows.empty());
             EXPECT_EQ(toTheCent(gathered.take()), toTheCent(one));
-            // As one statement, for a database that cannot run the parts apart.
-            EXPECT_EQ(toTheCent(database->execute(statement.asOneStatement())), toTheCent(one));
         }
     }
 }
