@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 #include <stdexcept>
 
@@ -107,11 +106,8 @@ Capabilities Capabilities::of(SqlDialect dialect)
     // is sent every statement as the window writes it. The embedded engine's
     // planner joins names best to totals it has built once, and sums lines
     // by product fastest without its sort.
-    // Its pieces run on a connection and thread each: a long range is read
-    // on every core, as PostgreSQL reads it with its parallel workers.
     const bool embedded = dialect == SqlDialect::Embedded;
-    const int cores = int(std::min(4u, std::max(2u, std::thread::hardware_concurrency())));
-    return {dialect != SqlDialect::Oracle, embedded, embedded ? 10 : 0, embedded, embedded, embedded ? cores : 0};
+    return {dialect != SqlDialect::Oracle, embedded, embedded ? 10 : 0, embedded, embedded};
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
@@ -348,50 +344,16 @@ std::string companyLabels(const ServerGroup& group, const std::vector<Company>& 
 
 } // namespace
 
-namespace {
-
-// The days of a long range split for one company (Capabilities::rangePieces),
-// else the range itself.
-std::vector<std::pair<QDate, QDate>> rangeParts(size_t companies, const QDate& start, const QDate& end,
-                                                const Capabilities& can)
-{
-    const qint64 days = start.daysTo(end) + 1;
-    if (companies != 1 || can.rangePieces < 2 || days <= Capabilities::kLongRangeDays)
-        return {{start, end}};
-    std::vector<std::pair<QDate, QDate>> parts;
-    QDate from = start;
-    for (int i = 1; i <= can.rangePieces; ++i) {
-        const QDate to = i == can.rangePieces ? end : start.addDays(days * i / can.rangePieces - 1);
-        parts.emplace_back(from, to);
-        from = to.addDays(1);
-    }
-    return parts;
-}
-
-} // namespace
-
-bool summaryIsGathered(const std::vector<Company>& companies, const QDate& start, const QDate& end,
-                       SqlDialect dialect)
-{
-    const Capabilities can = Capabilities::of(dialect);
-    const size_t distinct = distinctCompanies(companies).size();
-    return can.groupsAtSource && (distinct > 1 || rangeParts(distinct, start, end, can).size() > 1);
-}
-
 GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                                   SqlDialect dialect)
 {
     const std::vector<Company> distinct = distinctCompanies(companies);
-    const Capabilities can = Capabilities::of(dialect);
     GatheredStatement gathered;
-    // Every part's totals are exact sums rounded once, added again exactly
-    // by the outer statement: the range's sums to the cent.
-    for (const auto& [from, to] : rangeParts(distinct.size(), start, end, can))
-        for (const ServerGroup& group : serverGroups(distinct, can.piecesByCompany))
-            gathered.pieces.push_back({plainLinkName(group.link.toStdString()),
-                                       productTotalsStatement(group.codes(), group.link, from, to, dialect)
-                                           .toStdString(),
-                                       companyLabels(group, distinct)});
+    for (const ServerGroup& group : serverGroups(distinct, Capabilities::of(dialect).piecesByCompany))
+        gathered.pieces.push_back({plainLinkName(group.link.toStdString()),
+                                   productTotalsStatement(group.codes(), group.link, start, end, dialect)
+                                       .toStdString(),
+                                   companyLabels(group, distinct)});
     gathered.columns = {{"SPDM00", ColumnType::Text},
                         {"SL0000", ColumnType::Float},
                         {"JE0000", ColumnType::Float},

@@ -66,11 +66,6 @@ struct Capabilities {
     /// exact SUM (the embedded engine's SUMS_BY and GROUPED_SUMS), where its
     /// GROUP BY would sort every line.
     bool sumsWithoutSorting = false;
-    /// Into how many pieces side by side, each a part of the days, one
-    /// company's summary over more than kLongRangeDays is read; 0 or 1: in
-    /// one. Only where pieces over one database run side by side.
-    int rangePieces = 0;
-    static constexpr int kLongRangeDays = 92;
 
     static Capabilities of(SqlDialect dialect);
 };
@@ -174,19 +169,10 @@ std::vector<Company> distinctCompanies(const std::vector<Company>& companies);
 /// that groups at the source, as pieces: one productTotalsStatement() per
 /// database the companies' links reach and per view (the companies of one
 /// in one piece), and the outer statement joining the names and summing
-/// again. One company over a long range is read a part of the days a piece
-/// where the backend does so (summaryIsGathered()). asOneStatement() gives
-/// the rows of summaryStatement(companies, ...), to the cent.
+/// again. asOneStatement() gives the rows of summaryStatement(companies, ...).
 /// Throws as summaryStatement().
 GatheredStatement gatheredSummary(const std::vector<Company>& companies, const QDate& start, const QDate& end,
                                   SqlDialect dialect);
-
-/// Whether the summary of `companies` goes as gatheredSummary() rather than
-/// as one statement on a backend of `dialect`: several companies where it
-/// groups at the source, or one company over a long range where it reads
-/// the range in pieces (Capabilities::rangePieces).
-bool summaryIsGathered(const std::vector<Company>& companies, const QDate& start, const QDate& end,
-                       SqlDialect dialect);
 
 /// The sales lines one row of that summary adds up: the same company, clerk,
 /// days and name join, for one product, in date order. Columns: the date

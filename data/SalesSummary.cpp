@@ -197,7 +197,7 @@ Summary SummaryService::summarise(db::Query& rows, const std::vector<Company>& c
 {
     // Built first: a bad link is refused while the rows on screen stay.
     const SqlDialect dialect = rows.dialect();
-    if (summaryIsGathered(companies, start, end, dialect)) {
+    if (Capabilities::of(dialect).groupsAtSource && distinctCompanies(companies).size() > 1) {
         GatheredStatement statement = gatheredSummary(companies, start, end, dialect);
         OpenQuery(rows, std::move(statement));
     } else {

@@ -25,7 +25,6 @@
 #include "SalesStatements.h"
 
 #include "db/OracleDialect.h"
-#include "db/ResultCollector.h"
 #include "db/SqliteHandle.h"
 
 #include <qelvan/backends.h>
@@ -526,32 +525,18 @@ bool measurePostgres(const QString& pgFolder, int port, const std::string& dataD
             };
             const std::string onPostgres = statement(qelvan::SqlDialect::PostgreSQL);
             const std::string onOurs = statement(qelvan::SqlDialect::Embedded);
-            const std::vector<qelvan::sales::Company> company{{QLatin1String(code), QLatin1String(link)}};
-            const bool inParts =
-                qelvan::sales::summaryIsGathered(company, range.start, range.end, qelvan::SqlDialect::Embedded);
-            const qelvan::GatheredStatement parts =
-                qelvan::sales::gatheredSummary(company, range.start, range.end, qelvan::SqlDialect::Embedded);
             const SummaryTotals expected = totalsOf(postgres->execute(onPostgres));
             for (Files& f : files) {
-                // What the window does: a long range in parts side by side.
-                const auto ours = [&] {
-                    if (!inParts)
-                        return f.db->execute(onOurs);
-                    qelvan::db::ResultCollector rows;
-                    dynamic_cast<qelvan::LinkAware&>(*f.db).streamGathered(parts, rows, nullptr);
-                    return rows.take();
-                };
-                if (!totalsOf(ours()).sameAs(expected) || !totalsOf(f.db->execute(onOurs)).sameAs(expected)) {
+                if (!totalsOf(f.db->execute(onOurs)).sameAs(expected)) {
                     std::printf("!! the sums differ\n");
                     same = false;
                 }
                 const PairedTimes times =
                     runPaired(pairs, [&] { return secondsOf([&] { totalsOf(postgres->execute(onPostgres)); }); },
-                              [&] { return secondsOf([&] { totalsOf(ours()); }); });
+                              [&] { return secondsOf([&] { totalsOf(f.db->execute(onOurs)); }); });
                 const std::string what = std::string(code) + "@" + link + ", " + range.name + ", " +
                                          std::to_string(expected.rows) + " rows, " + f.name;
-                printPaired(what.c_str(), "A PostgreSQL 15", "B ours, as the window reads it", times,
-                            ">= 1.0 for a year and all years");
+                printPaired(what.c_str(), "A PostgreSQL 15", "B ours", times, ">= 1.0 for a year and all years");
                 // What summing without sorting bought: the last version's
                 // shape (the lines sorted by GROUP BY, then the products).
                 const std::string sorted =
@@ -564,19 +549,9 @@ bool measurePostgres(const QString& pgFolder, int port, const std::string& dataD
                     runPaired(pairs, [&] { return secondsOf([&] { totalsOf(f.db->execute(sorted)); }); },
                               [&] { return secondsOf([&] { totalsOf(f.db->execute(onOurs)); }); });
                 const Spread r = spreadOf(before.ratios());
-                std::printf("  for reference, ours summed by sorting (the last version's shape) %.1f ms / ours in "
-                            "one statement: median %.2f (%.2f-%.2f), %zu pairs\n",
+                std::printf("  for reference, ours summed by sorting (the last version's shape) %.1f ms / ours: "
+                            "median %.2f (%.2f-%.2f), %zu pairs\n",
                             spreadOf(before.a).median * 1e3, r.median, r.min, r.max, before.pairs());
-                if (inParts) {
-                    const PairedTimes split =
-                        runPaired(pairs, [&] { return secondsOf([&] { totalsOf(ours()); }); },
-                                  [&] { return secondsOf([&] { totalsOf(f.db->execute(onOurs)); }); });
-                    const Spread p = spreadOf(split.ratios());
-                    std::printf("  for reference, ours in %zu parts of the days side by side / ours in one "
-                                "statement %.1f ms: median %.2f (%.2f-%.2f), %zu pairs\n",
-                                parts.pieces.size(), spreadOf(split.b).median * 1e3, p.median, p.min, p.max,
-                                split.pairs());
-                }
             }
         }
     }

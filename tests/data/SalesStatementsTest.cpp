@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 using namespace qelvan::sales;
 
 namespace {
@@ -232,42 +230,6 @@ TEST(SalesStatements, SeveralCompaniesAreReadOncePerLinkAndView)
     EXPECT_THROW(summaryStatement(badLink, day, day, qelvan::SqlDialect::PostgreSQL), LinkNameError);
     EXPECT_THROW(salesLinesStatement(badLink, day, day, QStringLiteral("11010101")), LinkNameError);
     EXPECT_THROW(summaryStatement(std::vector<Company>{}, day, day, qelvan::SqlDialect::Oracle), std::invalid_argument);
-}
-
-// One company's long range is read in parts of its days side by side on the
-// embedded engine: the parts follow one another without a gap or a day
-// read twice; a month, another backend and several companies go as before.
-TEST(SalesStatements, ALongRangeOfOneCompanyIsReadInPartsOfItsDays)
-{
-    const std::vector<Company> one{{QStringLiteral("135021020000"), QStringLiteral("LNK1")}};
-    const auto embedded = qelvan::SqlDialect::Embedded;
-    const int parts = Capabilities::of(embedded).rangePieces;
-    ASSERT_GE(parts, 2);
-    for (const auto& [start, end] : {std::pair{QDate(2023, 7, 1), QDate(2024, 6, 30)},
-                                     std::pair{QDate(2019, 7, 1), QDate(2024, 6, 30)},
-                                     std::pair{QDate(2024, 1, 1), QDate(2024, 4, 2)}}) {
-        SCOPED_TRACE(start.toString(Qt::ISODate).toStdString());
-        ASSERT_TRUE(summaryIsGathered(one, start, end, embedded));
-        const qelvan::GatheredStatement gathered = gatheredSummary(one, start, end, embedded);
-        ASSERT_EQ(int(gathered.pieces.size()), parts);
-        QDate next = start;
-        for (const qelvan::LinkPiece& piece : gathered.pieces) {
-            const QString text = QString::fromStdString(piece.statement);
-            const QRegularExpression days(QStringLiteral(">=TO_DATE\\('([0-9-]+)'.*<=TO_DATE\\('([0-9-]+)'"));
-            const QRegularExpressionMatch match = days.match(text);
-            ASSERT_TRUE(match.hasMatch()) << piece.statement;
-            EXPECT_EQ(QDate::fromString(match.captured(1), Qt::ISODate), next);
-            next = QDate::fromString(match.captured(2), Qt::ISODate).addDays(1);
-            EXPECT_GT(next, QDate::fromString(match.captured(1), Qt::ISODate));
-        }
-        EXPECT_EQ(next, end.addDays(1));
-    }
-    EXPECT_FALSE(summaryIsGathered(one, QDate(2024, 1, 1), QDate(2024, 4, 1), embedded));   // 92 days
-    EXPECT_FALSE(summaryIsGathered(one, QDate(2023, 7, 1), QDate(2024, 6, 30), qelvan::SqlDialect::PostgreSQL));
-    EXPECT_FALSE(summaryIsGathered(one, QDate(2023, 7, 1), QDate(2024, 6, 30), qelvan::SqlDialect::Oracle));
-    const std::vector<Company> two{one[0], {QStringLiteral("135021030000"), QStringLiteral("LNK2")}};
-    EXPECT_TRUE(summaryIsGathered(two, QDate(2024, 6, 1), QDate(2024, 6, 30), embedded));
-    EXPECT_EQ(gatheredSummary(two, QDate(2023, 7, 1), QDate(2024, 6, 30), embedded).pieces.size(), 2u);
 }
 
 } // namespace

@@ -15,9 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -265,54 +263,6 @@ TEST_F(DemoDataTest, AllCompaniesPieceByPieceGiveTheRowsOfOneStatement)
         const qelvan::ResultSet one = database->execute(statement.asOneStatement());
         EXPECT_FALSE(one.rows.empty());
         EXPECT_EQ(gathered.take().rows, one.rows);
-    }
-}
-
-// Each row with its numbers to the cent (the price to a millionth), as the
-// grid shows them.
-std::vector<std::string> toTheCent(const qelvan::ResultSet& result)
-{
-    std::vector<std::string> rows;
-    for (const auto& row : result.rows) {
-        std::string line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            char digits[64] = "";
-            if (std::holds_alternative<std::string>(row[c]))
-                line += text(row[c]);
-            else if (!isNull(row[c]))
-                std::snprintf(digits, sizeof digits, result.columns[c].name == "DJIA00" ? "%.6f" : "%.2f",
-                              number(row[c]));
-            line += std::string(digits) + "|";
-        }
-        rows.push_back(line);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-// One company's year or five years read in parts of its days side by side
-// gives the rows of the one statement, to the cent; its month is one
-// statement as before.
-TEST_F(DemoDataTest, OneCompanysLongRangeInPartsOfItsDaysGivesTheRowsOfOneStatement)
-{
-    const auto database = open();
-    const auto embedded = qelvan::SqlDialect::Embedded;
-    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
-        const std::vector<qelvan::sales::Company> company{{QLatin1String(code), QLatin1String(link)}};
-        EXPECT_FALSE(qelvan::sales::summaryIsGathered(company, QDate(2024, 3, 1), kEndDate, embedded));
-        for (const QDate& start : {kEndDate.addYears(-1).addDays(1), kEndDate.addYears(-5).addDays(1)}) {
-            SCOPED_TRACE(std::string(code) + " from " + iso(start));
-            ASSERT_TRUE(qelvan::sales::summaryIsGathered(company, start, kEndDate, embedded));
-            const qelvan::GatheredStatement statement =
-                qelvan::sales::gatheredSummary(company, start, kEndDate, embedded);
-            qelvan::db::ResultCollector gathered;
-            dynamic_cast<qelvan::LinkAware&>(*database).streamGathered(statement, gathered, nullptr);
-            const qelvan::ResultSet one = database->execute(
-                qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), start, kEndDate, embedded)
-                    .toStdString());
-            EXPECT_FALSE(one.rows.empty());
-            EXPECT_EQ(toTheCent(gathered.take()), toTheCent(one));
-        }
     }
 }
 
