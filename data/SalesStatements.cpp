@@ -104,9 +104,10 @@ Capabilities Capabilities::of(SqlDialect dialect)
 {
     // The bundled backends group where the lines are; a host's own database
     // is sent every statement as the window writes it. The embedded engine's
-    // planner joins names best to totals it has built once.
-    return {dialect != SqlDialect::Oracle, dialect == SqlDialect::Embedded,
-            dialect == SqlDialect::Embedded ? 10 : 0, dialect == SqlDialect::Embedded};
+    // planner joins names best to totals it has built once, and sums lines
+    // by product fastest without its sort.
+    const bool embedded = dialect == SqlDialect::Embedded;
+    return {dialect != SqlDialect::Oracle, embedded, embedded ? 10 : 0, embedded, embedded};
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
@@ -146,6 +147,23 @@ QString productTotalsStatement(const QStringList& companyCodes, const QString& l
            salesConditions(companyCodes, view.dateColumn, start, end) + QLatin1String(" GROUP BY A.SPDM00");
 }
 
+QString productTotalsStatement(const QStringList& companyCodes, const QString& link, const QDate& start,
+                               const QDate& end, SqlDialect dialect)
+{
+    if (!Capabilities::of(dialect).sumsWithoutSorting)
+        return productTotalsStatement(companyCodes, link, start, end);
+    checkLink(link);
+    if (companyCodes.isEmpty())
+        throw std::invalid_argument("product totals of no company");
+    const SalesView& view = salesViewOf(companyCodes.front());
+    const QLatin1String bare("");
+    return QLatin1String("SELECT KEY SPDM00,SUM1 SL0000,SUM2 JE0000,SUM3 SE0000 FROM GROUPED_SUMS((SELECT "
+                         "SUMS_BY(A.SPDM00,SL0000,") +
+           view.amount(bare) + QLatin1Char(',') + view.tax(bare) + QLatin1String(") FROM  ") + view.object +
+           QLatin1Char('@') + link + QLatin1String(" A WHERE") +
+           salesConditions(companyCodes, view.dateColumn, start, end) + QLatin1String("))");
+}
+
 namespace {
 
 // The summary's columns over product totals A joined to their names B.
@@ -182,9 +200,18 @@ QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect)
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
                          SqlDialect dialect)
 {
-    if (!Capabilities::of(dialect).groupsAtSource)
+    const Capabilities can = Capabilities::of(dialect);
+    if (!can.groupsAtSource)
         return summaryStatement(companyCode, link, start, end);
-    return summaryOfProductTotals(productTotalsStatement(companyCode, link, start, end), dialect);
+    const QString totals = productTotalsStatement(QStringList{companyCode}, link, start, end, dialect);
+    if (!can.sumsWithoutSorting)
+        return summaryOfProductTotals(totals, dialect);
+    // The totals of one company, summed without sorting, are the outer loop
+    // as they come: the names are searched per product, through their index
+    // or an automatic one (the totals' estimate of their rows makes the
+    // engine build it), and the join's rows sorted once for the GROUP BY.
+    return summaryColumns + QLatin1String("FROM (") + totals +
+           QLatin1String(") A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
 }
 
 namespace {
@@ -324,7 +351,8 @@ GatheredStatement gatheredSummary(const std::vector<Company>& companies, const Q
     GatheredStatement gathered;
     for (const ServerGroup& group : serverGroups(distinct, Capabilities::of(dialect).piecesByCompany))
         gathered.pieces.push_back({plainLinkName(group.link.toStdString()),
-                                   productTotalsStatement(group.codes(), group.link, start, end).toStdString(),
+                                   productTotalsStatement(group.codes(), group.link, start, end, dialect)
+                                       .toStdString(),
                                    companyLabels(group, distinct)});
     gathered.columns = {{"SPDM00", ColumnType::Text},
                         {"SL0000", ColumnType::Float},
@@ -356,7 +384,7 @@ QString summaryStatement(const std::vector<Company>& companies, const QDate& sta
     }
     QStringList pieces;
     for (const ServerGroup& group : serverGroups(distinct))
-        pieces << productTotalsStatement(group.codes(), group.link, start, end);
+        pieces << productTotalsStatement(group.codes(), group.link, start, end, dialect);
     return summaryOfProductTotals(pieces.join(QLatin1String(" UNION ALL ")), dialect);
 }
 

@@ -62,6 +62,10 @@ struct Capabilities {
     /// share the cores; where pieces over one database share its
     /// connection, its companies are one piece (GSDW00 IN ...).
     bool piecesByCompany = false;
+    /// Lines are grouped by product in one pass of a hash table, with the
+    /// exact SUM (the embedded engine's SUMS_BY and GROUPED_SUMS), where its
+    /// GROUP BY would sort every line.
+    bool sumsWithoutSorting = false;
 
     static Capabilities of(SqlDialect dialect);
 };
@@ -96,7 +100,9 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
 /// database of `dialect`: the window's own text for Oracle, and
 /// summaryOfProductTotals(productTotalsStatement(...)) elsewhere, so that
 /// PostgreSQL groups the lines on the company's server and only a row per
-/// product crosses the link. Throws LinkNameError as summaryStatement() does.
+/// product crosses the link; where the lines are summed without sorting
+/// (Capabilities::sumsWithoutSorting), those totals joined to their names
+/// as they come. Throws LinkNameError as summaryStatement() does.
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
                          SqlDialect dialect);
 
@@ -126,6 +132,13 @@ QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect 
 /// productTotalsStatement() itself.
 QString productTotalsStatement(const QStringList& companyCodes, const QString& link, const QDate& start,
                                const QDate& end);
+
+/// The same rows as productTotalsStatement(companyCodes, ...), in the shape
+/// that groups best on a database of `dialect`: without sorting the lines
+/// where it can (Capabilities::sumsWithoutSorting), the statement above
+/// elsewhere.
+QString productTotalsStatement(const QStringList& companyCodes, const QString& link, const QDate& start,
+                               const QDate& end, SqlDialect dialect);
 
 /// The per-product summary of several companies together: one row per
 /// product with each column summed over the companies, the average price

@@ -11,10 +11,11 @@
 // parallel on threads of their own).
 //
 // Last, the window's statement against its own text on product tables of
-// 10,000 and 100,000 rows, with and without an index on the codes.
+// 10,000 and 100,000 rows, with and without an index on the codes. Apart,
+// PostgreSQL 15 on the same rows against ours (--postgres).
 //
 //   qelvan-bench-db [--pairs N] [--data DIR] [--seed N] [--end-date YYYY-MM-DD] [--all-companies-only]
-//                   [--product-tables-only] [--day-index-only]
+//                   [--product-tables-only] [--day-index-only] [--postgres DIR [--port N]]
 
 #include "Paired.h"
 #include "SummaryTotals.h"
@@ -33,6 +34,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -44,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -395,7 +400,10 @@ bool measureProductTables(int pairs)
 // layer on the demo data as generated (the day index holds every column the
 // summary reads) against the same files with the day index holding only
 // company, clerk and day, made once beside them, in pairs.
-bool measureDayIndex(const std::string& dataDir, const QDate& end, int pairs)
+// The demo's files with the day index holding only company, clerk and day,
+// made once beside them: the files as a company without the DBA's covering
+// index has them. Returns their folder.
+QString plainDayIndexCopy(const std::string& dataDir)
 {
     const QString plainDir = QString::fromStdString(dataDir) + QStringLiteral("-plain-day-index");
     if (!QFileInfo::exists(plainDir + QStringLiteral("/") + QLatin1String(kHostFileName.data(), kHostFileName.size()))) {
@@ -417,6 +425,12 @@ bool measureDayIndex(const std::string& dataDir, const QDate& end, int pairs)
                                 "CREATE INDEX XSVGJFP0_DAY ON XSVGJFP0 (GSDW00, YWRY00, TRUNC(CKRQ00)); ANALYZE;");
         }
     }
+    return plainDir;
+}
+
+bool measureDayIndex(const std::string& dataDir, const QDate& end, int pairs)
+{
+    const QString plainDir = plainDayIndexCopy(dataDir);
     const auto covering = qelvan::openEmbeddedDatabase(dataDir + "/" + std::string(kHostFileName), true);
     const auto plain = qelvan::openEmbeddedDatabase(plainDir.toStdString() + "/" + std::string(kHostFileName), true);
     std::printf("\nthe day index holding the summary's columns / the day index of company, clerk and day, the "
@@ -446,6 +460,102 @@ bool measureDayIndex(const std::string& dataDir, const QDate& end, int pairs)
                         times);
         }
     }
+    return same;
+}
+
+std::string loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readLine().trimmed().split(' ').mid(0, 3).join(' ').toStdString();
+}
+
+// PostgreSQL 15 on the same rows against ours: the window's statement as the
+// window sends each (to the head office's server through the plug-in's Qt
+// SQL backend, the company's lines behind its database link; to the
+// embedded engine through ours), one month, one year and all five years,
+// in pairs. Ours with the DBA's covering day index (the demo's files) and
+// without it (the plain company, clerk and day index); PostgreSQL with the
+// indexes docs/postgresql.md gives (scripts/postgres load makes them).
+bool measurePostgres(const QString& pgFolder, int port, const std::string& dataDir, const QDate& end, int pairs)
+{
+    std::printf("\nloading the demo data into the servers of %s unless already there ...\n", qPrintable(pgFolder));
+    std::fflush(stdout);
+    QProcess load;
+    load.setProcessChannelMode(QProcess::ForwardedChannels);
+    load.start(QStringLiteral(QELVAN_SOURCE_DIR "/scripts/postgres"),
+               {QStringLiteral("load"), pgFolder, QString::fromStdString(dataDir), QStringLiteral("qelvan_bench")});
+    if (!load.waitForFinished(-1) || load.exitCode() != 0)
+        throw std::runtime_error("scripts/postgres load failed");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-postgres"));
+        db.setHostName(pgFolder);
+        db.setPort(port);
+        db.setUserName(QStringLiteral("qelvan"));
+        db.setDatabaseName(QStringLiteral("qelvan_bench"));
+        if (!db.open())
+            throw std::runtime_error("PostgreSQL: " + db.lastError().text().toStdString());
+    }
+    const auto postgres = qelvan::wrapQtSqlConnection("bench-postgres");
+    const QString plainDir = plainDayIndexCopy(dataDir);
+    struct Files {
+        const char* name;
+        std::unique_ptr<qelvan::Database> db;
+    } files[] = {
+        {"ours, the covering day index", qelvan::openEmbeddedDatabase(dataDir + "/" + std::string(kHostFileName), true)},
+        {"ours, the plain day index",
+         qelvan::openEmbeddedDatabase(plainDir.toStdString() + "/" + std::string(kHostFileName), true)},
+    };
+    std::printf("\nPostgreSQL 15 / ours, the window's statement on each, A = PostgreSQL (host server and link, "
+                "Unix sockets), B = the embedded engine, %d pairs alternating; load before: %s\n",
+                pairs, loadAverage().c_str());
+    const Range ranges[] = {
+        {"month", QDate(end.year(), end.month(), 1), end},
+        {"year", end.addYears(-1).addDays(1), end},
+        {"all years", end.addYears(-5).addDays(1), end},
+    };
+    bool same = true;
+    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
+        for (const Range& range : ranges) {
+            const auto statement = [&](qelvan::SqlDialect dialect) {
+                return qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), range.start,
+                                                       range.end, dialect)
+                    .toStdString();
+            };
+            const std::string onPostgres = statement(qelvan::SqlDialect::PostgreSQL);
+            const std::string onOurs = statement(qelvan::SqlDialect::Embedded);
+            const SummaryTotals expected = totalsOf(postgres->execute(onPostgres));
+            for (Files& f : files) {
+                if (!totalsOf(f.db->execute(onOurs)).sameAs(expected)) {
+                    std::printf("!! the sums differ\n");
+                    same = false;
+                }
+                const PairedTimes times =
+                    runPaired(pairs, [&] { return secondsOf([&] { totalsOf(postgres->execute(onPostgres)); }); },
+                              [&] { return secondsOf([&] { totalsOf(f.db->execute(onOurs)); }); });
+                const std::string what = std::string(code) + "@" + link + ", " + range.name + ", " +
+                                         std::to_string(expected.rows) + " rows, " + f.name;
+                printPaired(what.c_str(), "A PostgreSQL 15", "B ours", times, ">= 1.0 for a year and all years");
+                // What summing without sorting bought: the last version's
+                // shape (the lines sorted by GROUP BY, then the products).
+                const std::string sorted =
+                    qelvan::sales::summaryOfProductTotals(
+                        qelvan::sales::productTotalsStatement(QLatin1String(code), QLatin1String(link), range.start,
+                                                              range.end),
+                        qelvan::SqlDialect::Embedded)
+                        .toStdString();
+                const PairedTimes before =
+                    runPaired(pairs, [&] { return secondsOf([&] { totalsOf(f.db->execute(sorted)); }); },
+                              [&] { return secondsOf([&] { totalsOf(f.db->execute(onOurs)); }); });
+                const Spread r = spreadOf(before.ratios());
+                std::printf("  for reference, ours summed by sorting (the last version's shape) %.1f ms / ours: "
+                            "median %.2f (%.2f-%.2f), %zu pairs\n",
+                            spreadOf(before.a).median * 1e3, r.median, r.min, r.max, before.pairs());
+            }
+        }
+    }
+    std::printf("load after: %s\n", loadAverage().c_str());
     return same;
 }
 
@@ -479,8 +589,13 @@ int main(int argc, char** argv)
     const QCommandLineOption dayIndexOption("day-index-only",
                                             "Only the day index holding the summary's columns against the plain "
                                             "one, in --pairs pairs.");
+    const QCommandLineOption postgresOption("postgres",
+                                            "Only PostgreSQL 15 on the same rows against ours, on the servers of "
+                                            "scripts/postgres start DIR, in --pairs pairs.",
+                                            "DIR");
+    const QCommandLineOption portOption("port", "Port of the head office's PostgreSQL server.", "N", "54329");
     parser.addOptions({dataOption, pairsOption, seedOption, endOption, allCompaniesOption, productsOption,
-                       dayIndexOption});
+                       dayIndexOption, postgresOption, portOption});
     parser.process(app);
 
     DemoOptions wanted;
@@ -542,6 +657,12 @@ int main(int argc, char** argv)
         if (parser.isSet(dayIndexOption)) {
             const bool met = measureDayIndex(wanted.outDir, wanted.endDate, pairs);
             std::printf("\n%s\n", met ? "all targets met" : "SOME TARGETS MISSED");
+            return met ? 0 : 1;
+        }
+        if (parser.isSet(postgresOption)) {
+            const bool met = measurePostgres(QDir(parser.value(postgresOption)).absolutePath(),
+                                             parser.value(portOption).toInt(), wanted.outDir, wanted.endDate, pairs);
+            std::printf("\n%s\n", met ? "the same sums on both" : "THE SUMS DIFFER");
             return met ? 0 : 1;
         }
         if (parser.isSet(allCompaniesOption)) {

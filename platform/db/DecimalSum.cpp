@@ -58,9 +58,13 @@ constexpr int kSmallMostDecimals = 36;
 constexpr int kWideScale = 340;    // units of 10^-340
 constexpr int kWideLimbs = 36;     // 2304 bits, two's complement
 
+} // namespace
+
 struct WideSum {
     std::uint64_t limb[kWideLimbs];
 };
+
+namespace {
 
 void wideAdd(WideSum& to, const std::uint64_t* value, bool subtract)
 {
@@ -105,43 +109,42 @@ bool wideIsZero(const WideSum& w)
     return true;
 }
 
-// Lives in SQLite's aggregate context, which starts zeroed: all fields are
-// valid at zero.
-struct SumState {
-    sqlite3_int64 values;     // counted, so that a window can let them go again
-    sqlite3_int64 positiveInfinities;
-    sqlite3_int64 negativeInfinities;
-    // In units of 10^-decimals. SQLite's context is aligned for 8 bytes only:
-    // read and written through `small` and `setSmall`.
-    unsigned char smallBytes[sizeof(Wide128)];
-    int decimals;
-    int probeDecimals;        // the most decimals a double was found at so far
-    bool fraction;            // some value was not a whole number
-    bool wideUsed;
+// The SQL SUM's state lives in SQLite's aggregate context, which starts
+// zeroed: all fields are valid at zero, the wide sum inline.
+struct SumState : SumCore {
     WideSum wide;
+    WideSum& wideSum() { return wide; }
+    const WideSum& wideSum() const { return wide; }
 };
 
-Wide128 small(const SumState& s)
+Wide128 small(const SumCore& s)
 {
     Wide128 v;
     std::memcpy(&v, s.smallBytes, sizeof v);
     return v;
 }
 
-void setSmall(SumState& s, Wide128 v)
+void setSmall(SumCore& s, Wide128 v)
 {
     std::memcpy(s.smallBytes, &v, sizeof v);
 }
 
-void addToWide(SumState& s, unsigned __int128 magnitude, int exponent, bool negative)
+void addScaled(WideSum& to, unsigned __int128 magnitude, int exponent, bool negative)
 {
     std::uint64_t scaled[kWideLimbs];
     wideScaled(scaled, magnitude, exponent + kWideScale);
-    wideAdd(s.wide, scaled, negative);
+    wideAdd(to, scaled, negative);
+}
+
+template <class S>
+void addToWide(S& s, unsigned __int128 magnitude, int exponent, bool negative)
+{
+    addScaled(s.wideSum(), magnitude, exponent, negative);
     s.wideUsed = true;
 }
 
-void flushSmall(SumState& s)
+template <class S>
+void flushSmall(S& s)
 {
     const Wide128 v = small(s);
     if (v == 0)
@@ -153,7 +156,8 @@ void flushSmall(SumState& s)
 }
 
 // Adds ±`magnitude` * 10^`exponent` exactly.
-void addDecimal(SumState& s, std::uint64_t magnitude, int exponent, bool negative)
+template <class S>
+void addDecimal(S& s, std::uint64_t magnitude, int exponent, bool negative)
 {
     if (magnitude == 0)
         return;
@@ -385,7 +389,8 @@ Decimal decimalFromText(double x)
     return d;
 }
 
-void addValue(SumState& s, double x, bool subtract)
+template <class S>
+void addValue(S& s, double x, bool subtract)
 {
     if (!std::isfinite(x)) {
         // SQLite stores no NaN; only the infinities reach here.
@@ -439,7 +444,8 @@ void addValue(SumState& s, double x, bool subtract)
     addDecimal(s, d.digits, d.exponent, d.negative != subtract);
 }
 
-void add(SumState& s, sqlite3_value* value, bool subtract)
+template <class S>
+void add(S& s, sqlite3_value* value, bool subtract)
 {
     s.values += subtract ? -1 : 1;
     // Numeric text is its number; other text reads as the number it starts
@@ -480,16 +486,19 @@ void inverse(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // The exact sum, rounded once to the nearest double.
-double nearestDouble(const SumState& s)
+template <class S>
+double nearestDouble(const S& s)
 {
     if (!s.wideUsed) {
         const Wide128 v = small(s);
         if (v > -(Wide128(1) << 53) && v < (Wide128(1) << 53) && s.decimals <= 22)
             return double(v) / kPowersOfTen[s.decimals];   // both exact: one rounding
     }
-    SumState all = s;
-    flushSmall(all);
-    WideSum magnitude = all.wide;
+    WideSum magnitude = s.wideUsed ? s.wideSum() : WideSum{};
+    if (const Wide128 v = small(s)) {
+        const bool below = v < 0;
+        addScaled(magnitude, below ? -(unsigned __int128)v : (unsigned __int128)v, -s.decimals, below);
+    }
     const bool negative = magnitude.limb[kWideLimbs - 1] >> 63;
     if (negative) {
         std::uint64_t zero[kWideLimbs] = {};
@@ -523,9 +532,10 @@ double nearestDouble(const SumState& s)
     return std::strtod(text.c_str(), nullptr);
 }
 
-void result(sqlite3_context* ctx)
+// What SUM gives for the values added to `s`.
+template <class S>
+void setResult(sqlite3_context* ctx, const S* s)
 {
-    const SumState* s = state(ctx, false);
     if (!s || s->values <= 0) {
         sqlite3_result_null(ctx);
         return;
@@ -551,7 +561,40 @@ void result(sqlite3_context* ctx)
     sqlite3_result_double(ctx, value == 0 ? 0.0 : value);   // no -0
 }
 
+void result(sqlite3_context* ctx)
+{
+    setResult(ctx, state(ctx, false));
+}
+
 } // namespace
+
+ExactSum::ExactSum() = default;
+ExactSum::~ExactSum() = default;
+ExactSum::ExactSum(ExactSum&&) noexcept = default;
+ExactSum& ExactSum::operator=(ExactSum&&) noexcept = default;
+
+WideSum& ExactSum::State::wideSum()
+{
+    if (!wide)
+        wide.reset(new WideSum{});
+    return *wide;
+}
+
+const WideSum& ExactSum::State::wideSum() const
+{
+    return *wide;   // only once wideUsed
+}
+
+void ExactSum::add(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_NULL)
+        qelvan::db::add(m_state, value, false);
+}
+
+void ExactSum::setResult(sqlite3_context* context) const
+{
+    qelvan::db::setResult(context, &m_state);
+}
 
 Decimal decimalOf(double value)
 {

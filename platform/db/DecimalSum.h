@@ -5,9 +5,12 @@
 // has none).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace qelvan::db {
 
@@ -38,5 +41,47 @@ struct Decimal {
     int exponent = 0;
 };
 Decimal decimalOf(double value);
+
+struct WideSum;
+
+/// What the exact SUM has added so far; all zero before the first value.
+struct SumCore {
+    std::int64_t values;   ///< counted, so that a window can let them go again
+    std::int64_t positiveInfinities;
+    std::int64_t negativeInfinities;
+    /// In units of 10^-decimals: a 128-bit integer, kept as bytes because
+    /// SQLite aligns its aggregate contexts for 8 bytes only.
+    unsigned char smallBytes[16];
+    int decimals;
+    int probeDecimals;   ///< the most decimals a value was found at so far
+    bool fraction;       ///< some value was not a whole number
+    bool wideUsed;       ///< past 128 bits: the rest is in the wide sum
+};
+
+/// The exact SUM above outside a statement, for sums kept by the thousand
+/// (one a group and column): the wide sum, which few sums ever need, is
+/// allocated only when needed, so one costs about 64 bytes.
+class ExactSum {
+public:
+    ExactSum();
+    ~ExactSum();
+    ExactSum(ExactSum&&) noexcept;
+    ExactSum& operator=(ExactSum&&) noexcept;
+
+    /// Adds the value as SUM does; NULL is skipped.
+    void add(sqlite3_value* value);
+    /// SUM's result for what was added: NULL, a whole number, the exact sum
+    /// rounded once, or SUM's error.
+    void setResult(sqlite3_context* context) const;
+
+    struct State : SumCore {
+        std::unique_ptr<WideSum> wide;
+        WideSum& wideSum();
+        const WideSum& wideSum() const;
+    };
+
+private:
+    State m_state{};
+};
 
 } // namespace qelvan::db

@@ -3,6 +3,7 @@
 #include "db/AsciiText.h"
 #include "db/DatabaseFile.h"
 #include "db/DecimalSum.h"
+#include "db/GroupedSums.h"
 #include "db/LinkAttachments.h"
 #include "db/OracleDialect.h"
 #include "db/RemoteObjects.h"
@@ -210,6 +211,8 @@ ConnectionHandle EmbeddedDatabase::open() const
         throw openFailure(m_path, std::string("无法登记 Oracle 函数（") + sqlite3_errstr(frc) + "）");
     if (const int src = registerDecimalSum(raw))
         throw openFailure(m_path, std::string("无法登记 SUM 函数（") + sqlite3_errstr(src) + "）");
+    if (const int grc = registerGroupedSums(raw))
+        throw openFailure(m_path, std::string("无法登记 SUMS_BY 函数（") + sqlite3_errstr(grc) + "）");
     try {
         // SQLite reads the file lazily; a file that is no database fails here.
         StatementHandle probe = prepare(raw, "SELECT 1 FROM main.sqlite_master LIMIT 1");

@@ -149,14 +149,28 @@ TEST(SalesStatements, SeveralCompaniesAreReadOncePerLinkAndView)
                              "NEW.XSVXSFP0@LNK1 A WHERE A.GSDW00 IN ('135021000000','13''5') AND A.YWRY00='1000'"
                              " AND TRUNC(A.YWRQ00)>=TO_DATE('2004-05-12','YYYY-MM-DD')"
                              " AND TRUNC(A.YWRQ00)<=TO_DATE('2004-05-12','YYYY-MM-DD') GROUP BY A.SPDM00"));
-    auto totals = [&](QStringList codes, const char* link) {
-        return productTotalsStatement(codes, QLatin1String(link), day, day);
+    // The embedded engine sums the lines by product without sorting them.
+    EXPECT_EQ(productTotalsStatement(QStringList{QStringLiteral("135021000000"), QStringLiteral("13'5")},
+                                     QStringLiteral("LNK1"), day, day, qelvan::SqlDialect::Embedded),
+              QStringLiteral("SELECT KEY SPDM00,SUM1 SL0000,SUM2 JE0000,SUM3 SE0000 FROM GROUPED_SUMS((SELECT "
+                             "SUMS_BY(A.SPDM00,SL0000,JE0000,SE0000) FROM  NEW.XSVXSFP0@LNK1 A WHERE A.GSDW00 IN "
+                             "('135021000000','13''5') AND A.YWRY00='1000'"
+                             " AND TRUNC(A.YWRQ00)>=TO_DATE('2004-05-12','YYYY-MM-DD')"
+                             " AND TRUNC(A.YWRQ00)<=TO_DATE('2004-05-12','YYYY-MM-DD')))"));
+    EXPECT_EQ(productTotalsStatement(QStringList{QStringLiteral("135021030000")}, QStringLiteral("LNK2"), day, day,
+                                     qelvan::SqlDialect::PostgreSQL),
+              productTotalsStatement(QStringLiteral("135021030000"), QStringLiteral("LNK2"), day, day));
+    auto totalsOn = [&](qelvan::SqlDialect dialect) {
+        const auto totals = [&](QStringList codes, const char* link) {
+            return productTotalsStatement(codes, QLatin1String(link), day, day, dialect);
+        };
+        return totals({QStringLiteral("135021000000"), QStringLiteral("135021020000")}, "LNK1") + " UNION ALL " +
+               totals({QStringLiteral("135021030000")}, "LNK2") + " UNION ALL " +
+               totals({QStringLiteral("135021040000")}, "LNK1");
     };
-    const QString pieces =
-        totals({QStringLiteral("135021000000"), QStringLiteral("135021020000")}, "LNK1") + " UNION ALL " +
-        totals({QStringLiteral("135021030000")}, "LNK2") + " UNION ALL " + totals({QStringLiteral("135021040000")}, "LNK1");
+    const QString pieces = totalsOn(qelvan::SqlDialect::PostgreSQL);
     for (const qelvan::SqlDialect dialect : {qelvan::SqlDialect::PostgreSQL, qelvan::SqlDialect::Embedded})
-        EXPECT_EQ(summaryStatement(companies, day, day, dialect), summaryOfProductTotals(pieces, dialect));
+        EXPECT_EQ(summaryStatement(companies, day, day, dialect), summaryOfProductTotals(totalsOn(dialect), dialect));
     const QString columns = "SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.JE0000) JE0000,SUM(A.SE0000) SE0000, "
                             "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,B.SPMC00 ";
     EXPECT_EQ(summaryOfProductTotals(pieces, qelvan::SqlDialect::PostgreSQL),

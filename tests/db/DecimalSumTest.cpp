@@ -43,6 +43,17 @@ struct SumOutcome {
     std::string error;
 };
 
+SumOutcome outcomeOf(qelvan::Database& db, const char* statement)
+{
+    try {
+        const auto result = db.execute(statement);
+        return {result.rows.at(0).at(0), {}};
+    } catch (const DatabaseError& e) {
+        return {Cell(), e.what()};
+    }
+}
+
+// SUM's outcome; the sums by key without sorting (SUMS_BY) must add alike.
 SumOutcome sumOf(const std::vector<const char*>& lines)
 {
     qelvan::test::Folder folder;
@@ -51,12 +62,11 @@ SumOutcome sumOf(const std::vector<const char*>& lines)
         sql += std::string("INSERT INTO T VALUES(") + line + ");";
     qelvan::test::writeDatabase(folder.file("t.db"), sql);
     auto db = qelvan::openEmbeddedDatabase(folder.file("t.db"), true);
-    try {
-        const auto result = db->execute("SELECT SUM(V) FROM T");
-        return {result.rows.at(0).at(0), {}};
-    } catch (const DatabaseError& e) {
-        return {Cell(), e.what()};
-    }
+    const SumOutcome sum = outcomeOf(*db, "SELECT SUM(V) FROM T");
+    const SumOutcome byKey = outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_BY(1,V) FROM T))");
+    EXPECT_EQ(byKey.cell, sum.cell) << "SUMS_BY";
+    EXPECT_EQ(byKey.error, sum.error) << "SUMS_BY";
+    return sum;
 }
 
 TEST(DecimalSum, AddsWhatEachDoubleHoldsExactly)

@@ -379,4 +379,46 @@ TEST(SummaryShapes, NoTableIsReadOncePerRowOfAnother)
     }
 }
 
+// How often the engine sorts for a GROUP BY while it runs `statement`.
+int groupBySorts(qelvan::Database& db, const std::string& statement)
+{
+    const qelvan::ResultSet plan = db.execute("EXPLAIN QUERY PLAN " + statement);
+    const int detail = plan.columnIndex("detail");
+    return int(std::count_if(plan.rows.begin(), plan.rows.end(), [&](const auto& row) {
+        return std::get<std::string>(row[size_t(detail)]).rfind("USE TEMP B-TREE FOR GROUP BY", 0) == 0;
+    }));
+}
+
+// The lines are summed by product without sorting them: the engine's GROUP
+// BY sorted every line of a year (spilling to temporary files past its
+// cache), then the products again for the name join. Only the products are
+// sorted now, and 全部公司's pieces sort nothing.
+TEST(SummaryShapes, TheLinesAreNeverSortedOnlyTheProducts)
+{
+    qelvan::test::Folder folder;
+    const auto db = shapesDatabase(folder);
+    const QDate day(2004, 5, 12);
+    const std::vector<qelvan::sales::Company> companies{
+        {QStringLiteral("135021020000"), QStringLiteral("LNK1")},
+        {QStringLiteral("135021030000"), QStringLiteral("LNK1")},
+        {QStringLiteral("135021000000"), QStringLiteral("LNK1")},
+    };
+    for (const auto& company : companies) {
+        SCOPED_TRACE(company.code.toStdString());
+        EXPECT_EQ(groupBySorts(*db, qelvan::sales::summaryStatement(company.code, company.link, day, day,
+                                                                    qelvan::SqlDialect::Embedded)
+                                        .toStdString()),
+                  1);
+    }
+    EXPECT_EQ(
+        groupBySorts(*db, qelvan::sales::summaryStatement(companies, day, day, qelvan::SqlDialect::Embedded).toStdString()),
+        1);
+    const qelvan::GatheredStatement gathered =
+        qelvan::sales::gatheredSummary(companies, day, day, qelvan::SqlDialect::Embedded);
+    ASSERT_EQ(gathered.pieces.size(), 3u);
+    for (const qelvan::LinkPiece& piece : gathered.pieces)
+        EXPECT_EQ(groupBySorts(*db, piece.statement), 0) << piece.statement;
+    EXPECT_EQ(groupBySorts(*db, gathered.asOneStatement()), 1);
+}
+
 } // namespace
