@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -56,6 +57,18 @@ QByteArray workbookText(const QString& text)
         }
     }
     return out.toUtf8();
+}
+
+// Whether `text` goes to the workbook as it is: nothing workbookText()
+// would change (no surrogate, NUL, U+FFFE, U+FFFF or underscore).
+bool plainForWorkbook(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0 || u == u'_' || u >= 0xFFFE || QChar::isSurrogate(u))
+            return false;
+    }
+    return true;
 }
 
 // Owns a workbook until it is closed; closing writes the file and frees it,
@@ -209,10 +222,21 @@ private:
         return m_textFormat;
     }
 
+    // Most texts need no escape: they are encoded into one buffer kept for
+    // the whole sheet instead of a new text each.
     void writeText(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
     {
-        if (!text.isEmpty())
+        if (text.isEmpty())
+            return;
+        if (!plainForWorkbook(text)) {
             check(worksheet_write_string(m_sheet, row, col, workbookText(text).constData(), format));
+            return;
+        }
+        // A UTF-16 unit never takes more than three bytes of UTF-8.
+        m_utf8.resize(3 * text.size());
+        char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
+        m_utf8.resize(end - m_utf8.constData());
+        check(worksheet_write_string(m_sheet, row, col, m_utf8.constData(), format));
     }
 
     void writeTitle()
@@ -322,6 +346,8 @@ private:
     lxw_format* m_textFormat = nullptr;
     std::vector<double> m_widths;
     std::vector<format::CompensatedSum> m_sums;   // of the finite numbers per column
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QByteArray m_utf8;
 };
 
 } // namespace
