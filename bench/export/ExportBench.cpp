@@ -179,7 +179,7 @@ int main(int argc, char** argv)
         if (!QFileInfo::exists(written))
             std::abort();
         printPaired((std::string("\nexport to ") + kind.name).c_str(), "A the window's command",
-                    "B bare loop over the same values, same safe save", t);
+                    "B bare loop over the same values, same safe save", t, "<= 1.2");
         std::printf("  resident peak above the open window: A %.1f MiB, B %.1f MiB; files: A %lld bytes, B %lld bytes\n",
                     mib(peakA), mib(peakB), QFileInfo(written).size(), QFileInfo(barePath).size());
     }
