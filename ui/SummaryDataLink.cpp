@@ -1,6 +1,5 @@
 #include "SummaryDataLink.h"
 
-#include "db/CellText.h"
 #include "db/Query.h"
 #include "grid/DataGrid.h"
 
@@ -82,7 +81,7 @@ int SummaryDataLink::fieldIndex(const QString& field) const { return m_query.fie
 
 QVariant SummaryDataLink::value(int field) const
 {
-    return qelvan::db::cellVariant(m_query.cell(sourceRow(), field));
+    return m_query.value(sourceRow(), field);
 }
 
 } // namespace qelvan::ui

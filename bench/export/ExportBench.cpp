@@ -10,7 +10,10 @@
 // The resident peak of each export above the open window is measured on the
 // first run of each side.
 //
-//   qelvan-bench-export [--rows N] [--pairs P] [--synthetic DIR] [--out DIR] [--csv-only]
+// A fourth line, labelled, times the workbook against the library's loop
+// with a format on every cell, as the window's cells carry theirs.
+//
+//   qelvan-bench-export [--rows N] [--pairs P] [--synthetic DIR] [--out DIR] [--csv-only | --xlsx-only]
 
 #include "DurableSave.h"
 #include "Paired.h"
@@ -56,12 +59,24 @@ struct Source {
     }
 };
 
-void bareXlsx(const Source& s, const QString& path)
+// `formatted`: every cell under a format of its column, as the window's
+// workbook has them (text columns as text, numbers under a number format),
+// which the library writes into every cell; otherwise no formats at all.
+void bareXlsx(const Source& s, const QString& path, bool formatted = false)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* formats[7] = {};
+    if (formatted) {
+        lxw_format* text = workbook_add_format(book);
+        format_set_num_format(text, "@");
+        lxw_format* number = workbook_add_format(book);
+        format_set_num_format(number, "#,##0.00");
+        for (int c = 0; c < 7; ++c)
+            formats[c] = s.text[c] ? text : number;
+    }
     for (int c = 0; c < 7; ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), kColumns[c], nullptr);
     for (size_t i = 0; i < s.order.size(); ++i) {
@@ -69,10 +84,10 @@ void bareXlsx(const Source& s, const QString& path)
         for (int c = 0; c < 7; ++c) {
             if (s.text[c])
                 worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c),
-                                       s.query.text(r, s.fields[c]).toUtf8().constData(), nullptr);
+                                       s.query.text(r, s.fields[c]).toUtf8().constData(), formats[c]);
             else
                 worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), s.query.number(r, s.fields[c]),
-                                       nullptr);
+                                       formats[c]);
         }
     }
     if (workbook_close(book) != LXW_NO_ERROR)
@@ -119,7 +134,8 @@ int main(int argc, char** argv)
     const QCommandLineOption outOption("out", "Folder the files are written to (a temporary one in it).", "DIR",
                                        QDir::tempPath());
     const QCommandLineOption csvOption("csv-only", "Only the CSV export and its plain loop.");
-    parser.addOptions({rowsOption, pairsOption, syntheticOption, outOption, csvOption});
+    const QCommandLineOption xlsxOption("xlsx-only", "Only the workbook, against both of its loops.");
+    parser.addOptions({rowsOption, pairsOption, syntheticOption, outOption, csvOption, xlsxOption});
     parser.process(app);
     const int rowsWanted = std::max(1, parser.value(rowsOption).toInt());
     const int pairs = std::max(1, parser.value(pairsOption).toInt());
@@ -159,6 +175,8 @@ int main(int argc, char** argv)
     for (const Kind& kind : kinds) {
         if (parser.isSet(csvOption) && std::string_view(kind.extension) != ".csv")
             continue;
+        if (parser.isSet(xlsxOption) && std::string_view(kind.extension) != ".xlsx")
+            continue;
         long peakA = -1;
         long peakB = -1;
         auto measured = [](long& peak, const std::function<void()>& work) {
@@ -179,9 +197,29 @@ int main(int argc, char** argv)
         if (!QFileInfo::exists(written))
             std::abort();
         printPaired((std::string("\nexport to ") + kind.name).c_str(), "A the window's command",
-                    "B bare loop over the same values, same safe save", t);
+                    "B bare loop over the same values, same safe save", t, "<= 1.2");
         std::printf("  resident peak above the open window: A %.1f MiB, B %.1f MiB; files: A %lld bytes, B %lld bytes\n",
                     mib(peakA), mib(peakB), QFileInfo(written).size(), QFileInfo(barePath).size());
+    }
+    // The same workbook loop with a format on every cell, as the window's
+    // cells have theirs: what the formats cost the library, which the
+    // window's file cannot do without.
+    if (!parser.isSet(csvOption)) {
+        const QString formattedPath = tmp.filePath(QStringLiteral("formatted.xlsx"));
+        const PairedTimes t = runPaired(
+            pairs, [&] { return secondsOf([&] { kinds[0].action->trigger(); }); },
+            [&] {
+                return secondsOf([&] {
+                    replaceDurably(formattedPath, [&](const QString& p) { bareXlsx(source, p, true); });
+                });
+            });
+        printPaired("\nfor reference, the workbook against the library's loop with a format on every cell",
+                    "A the window's command", "B bare loop, a format on every cell, same safe save", t);
+        std::printf("  files: B %lld bytes\n", QFileInfo(formattedPath).size());
+    }
+    if (parser.isSet(xlsxOption)) {
+        app::setFileDialogHook({});
+        return 0;
     }
     // What the safe save costs the plain CSV loop: the same loop without the
     // sync and rename, which is not the window's durability.

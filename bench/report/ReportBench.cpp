@@ -407,7 +407,7 @@ int main(int argc, char** argv)
                 });
             });
         printPaired("\n3. Every page prepared", "A through the window's link (grid on screen)",
-                    "B the same rows through a plain table link", t, "<= 1.2");
+                    "B the same rows through a plain table link", t, "<= 1.1");
     }
 
     // 4. PDF of every page from the preview.

@@ -340,7 +340,20 @@ CellRef Query::cell(int row, int field) const
     return d->rows.cell(row, d->columns[size_t(field)]);
 }
 
-QString Query::text(int row, int field) const { return cellText(cell(row, field)); }
+QVariant Query::value(int row, int field) const
+{
+    if (!d->active || row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+        return {};
+    return d->rows.value(row, d->columns[size_t(field)]);
+}
+
+QString Query::text(int row, int field) const
+{
+    const CellRef ref = cell(row, field);
+    if (std::holds_alternative<QStringView>(ref))
+        return d->rows.text(row, d->columns[size_t(field)]);
+    return cellText(ref);
+}
 double Query::number(int row, int field) const { return cellNumber(cell(row, field)); }
 
 double Query::numberOrZero(int row, int field) const

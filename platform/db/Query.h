@@ -146,6 +146,12 @@ public:
     /// Any row, without moving: for grids and reports. Out of range (or
     /// closed), the cell is NULL. A text stays valid while the result is open.
     CellRef cell(int row, int field) const;
+    /// The cell as cellVariant() reads it, a text sharing the result's copy
+    /// instead of copying it: it stays valid after the query closes, for as
+    /// long as it is held.
+    QVariant value(int row, int field) const;
+    /// A text cell's text shared as value() shares it; other cells as
+    /// cellText() reads them.
     QString text(int row, int field) const;
     double number(int row, int field) const;
     /// The number of any row, NULL and text reading as 0: for sums.

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <QHash>
+#include <QVariant>
 #include <QStringDecoder>
 #include <string_view>
 
@@ -40,7 +42,36 @@ Number fromSlot(std::uint64_t slot)
 // (block + 1) << 32 | offset, so none is 0. A text is decoded straight into
 // the block (reserve, then commit what the decoding gave) and may be given
 // back when an equal one turns out to be there already.
+//
+// The blocks are the toolkit's own shared text buffers, so a text can be
+// handed out as a QString that points into its block and holds it: a page
+// of a report laid out from the rows stays readable after the query closes,
+// and no text is copied to be read. The store's own hold keeps any holder
+// from writing into a block (a write to a shared buffer copies first).
 class TextArena {
+    using Block = QTypedArrayData<char16_t>;
+    struct Release {
+        void operator()(Block* block) const
+        {
+            if (!block->deref())
+                Block::deallocate(block);
+        }
+    };
+    using BlockPtr = std::unique_ptr<Block, Release>;
+
+    struct Buffer {
+        BlockPtr block;
+        char* bytes = nullptr;
+    };
+
+    static Buffer allocate(size_t bytes)
+    {
+        auto [block, data] = Block::allocate(qsizetype((bytes + 1) / sizeof(char16_t)));
+        if (!block)
+            throw std::bad_alloc();
+        return {BlockPtr(block), reinterpret_cast<char*>(data)};
+    }
+
 public:
     /// Room for `units` at most; the text is not kept until commit().
     char16_t* reserve(size_t units)
@@ -48,7 +79,7 @@ public:
         const size_t need = sizeof(std::uint32_t) + units * sizeof(char16_t);
         if (need > kBlock) {
             // A text larger than a block has one of its own.
-            m_blocks.push_back(std::unique_ptr<char[]>(new char[need]));
+            m_blocks.push_back(allocate(need));
             m_reserved += need;
             m_pendingBlock = m_blocks.size() - 1;
             m_pendingOffset = 0;
@@ -59,7 +90,7 @@ public:
                 m_currentSize = m_hasCurrent ? std::min(kBlock, m_currentSize * 2) : kFirstBlock;
                 while (m_currentSize < need)
                     m_currentSize *= 2;
-                m_blocks.push_back(std::unique_ptr<char[]>(new char[m_currentSize]));
+                m_blocks.push_back(allocate(m_currentSize));
                 m_reserved += m_currentSize;
                 m_current = m_blocks.size() - 1;
                 m_hasCurrent = true;
@@ -69,14 +100,14 @@ public:
             m_pendingOffset = m_used;
             m_pendingOwn = false;
         }
-        return reinterpret_cast<char16_t*>(m_blocks[m_pendingBlock].get() + m_pendingOffset + sizeof(std::uint32_t));
+        return reinterpret_cast<char16_t*>(m_blocks[m_pendingBlock].bytes + m_pendingOffset + sizeof(std::uint32_t));
     }
 
     /// Keeps the reserved text, `units` long, and gives its location.
     std::uint64_t commit(size_t units)
     {
         const std::uint32_t length = std::uint32_t(units);
-        std::memcpy(m_blocks[m_pendingBlock].get() + m_pendingOffset, &length, sizeof length);
+        std::memcpy(m_blocks[m_pendingBlock].bytes + m_pendingOffset, &length, sizeof length);
         if (!m_pendingOwn)
             m_used += sizeof length + units * sizeof(char16_t);
         return (std::uint64_t(m_pendingBlock) + 1) << 32 | std::uint64_t(m_pendingOffset);
@@ -85,17 +116,30 @@ public:
     /// The reserved text as it would be kept, to compare before committing.
     QStringView pending(size_t units) const
     {
-        return QStringView(reinterpret_cast<const char16_t*>(m_blocks[m_pendingBlock].get() + m_pendingOffset
+        return QStringView(reinterpret_cast<const char16_t*>(m_blocks[m_pendingBlock].bytes + m_pendingOffset
                                                              + sizeof(std::uint32_t)),
                            qsizetype(units));
     }
 
     QStringView at(std::uint64_t location) const
     {
-        const char* p = m_blocks[size_t(location >> 32) - 1].get() + (location & 0xffffffffu);
+        const char* p = m_blocks[size_t(location >> 32) - 1].bytes + (location & 0xffffffffu);
         std::uint32_t length;
         std::memcpy(&length, p, sizeof length);
         return QStringView(reinterpret_cast<const char16_t*>(p + sizeof length), qsizetype(length));
+    }
+
+    /// The text at `location` as a QString holding its block.
+    QString shared(std::uint64_t location) const
+    {
+        const Buffer& buffer = m_blocks[size_t(location >> 32) - 1];
+        const char* p = buffer.bytes + (location & 0xffffffffu);
+        std::uint32_t length;
+        std::memcpy(&length, p, sizeof length);
+        buffer.block->ref();
+        return QString(QString::DataPointer(buffer.block.get(),
+                                            reinterpret_cast<char16_t*>(const_cast<char*>(p + sizeof length)),
+                                            qsizetype(length)));
     }
 
     size_t bytes() const { return m_reserved; }
@@ -103,7 +147,7 @@ public:
 private:
     static constexpr size_t kBlock = size_t(1) << 20;
     static constexpr size_t kFirstBlock = 4096;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<Buffer> m_blocks;
     size_t m_current = 0;
     size_t m_currentSize = 0;
     bool m_hasCurrent = false;
@@ -305,6 +349,27 @@ CellRef RowStore::cell(int row, int column) const
     case Null: break;
     }
     return {};
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    const Storage& s = m_data[size_t(column)];
+    const std::uint64_t slot = s.values[size_t(row)];
+    switch (s.kindOf(size_t(row))) {
+    case Integer: return QVariant::fromValue<qint64>(fromSlot<std::int64_t>(slot));
+    case Real: return fromSlot<double>(slot);
+    case Text: return s.texts.shared(slot);
+    case Null: break;
+    }
+    return {};
+}
+
+QString RowStore::text(int row, int column) const
+{
+    const Storage& s = m_data[size_t(column)];
+    if (s.kindOf(size_t(row)) != Text)
+        return {};
+    return s.texts.shared(s.values[size_t(row)]);
 }
 
 double RowStore::number(int row, int column) const

@@ -15,7 +15,9 @@
 
 #include <qelvan/session.h>
 
+#include <QString>
 #include <QStringView>
+#include <QVariant>
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +84,13 @@ public:
 
     /// In range only. A text stays valid as long as the store.
     CellRef cell(int row, int column) const;
+    /// In range only, as cellVariant() reads the cell, but a text is not
+    /// copied: it shares the store's copy and stays valid after the store
+    /// is gone, for as long as it is held.
+    QVariant value(int row, int column) const;
+    /// In range only: a text cell's text, shared as value() shares it; a
+    /// null text for any other cell.
+    QString text(int row, int column) const;
     /// The cell as a number: NULL and text read as 0.
     double number(int row, int column) const;
 

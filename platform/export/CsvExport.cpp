@@ -6,21 +6,34 @@
 #include "format/NumberFormat.h"
 #include "format/SpreadsheetText.h"
 
+#include <QStringEncoder>
+
 namespace qelvan::exporting {
 namespace {
 
+bool needsQuotes(const QString& text)
+{
+    for (const QChar ch : text)
+        if (ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n')
+            return true;
+    return false;
+}
+
 // Text that a spreadsheet would run as a formula gets an apostrophe and
-// quotes, as OWASP advises for CSV.
-void appendText(QByteArray& out, const QString& text)
+// quotes, as OWASP advises for CSV. Most texts need neither and are encoded
+// straight onto the line, with no text made on the way.
+void appendText(QByteArray& out, const QString& text, QStringEncoder& encoder)
 {
     const bool formula = format::looksLikeFormula(text);
-    const QByteArray utf8 = format::spreadsheetSafeText(text).toUtf8();
-    const bool quote = formula || utf8.contains(',') || utf8.contains('"') || utf8.contains('\r')
-                    || utf8.contains('\n');
-    if (!quote) {
-        out += utf8;
+    if (!formula && !needsQuotes(text)) {
+        // A UTF-16 unit never takes more than three bytes of UTF-8.
+        const qsizetype at = out.size();
+        out.resize(at + 3 * text.size());
+        char* const end = encoder.appendToBuffer(out.data() + at, text);
+        out.resize(end - out.constData());
         return;
     }
+    const QByteArray utf8 = format::spreadsheetSafeText(text).toUtf8();
     out += '"';
     for (const char ch : utf8) {
         if (ch == '"')
@@ -34,7 +47,7 @@ void appendText(QByteArray& out, const QString& text)
 // what the user saw (1427.55, not 1427.5499999999997); codes that arrive as
 // numbers in a text column keep all their digits.
 void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& column,
-                const format::NumberPattern& pattern)
+                const format::NumberPattern& pattern, QStringEncoder& encoder)
 {
     if (const double* number = std::get_if<double>(&cell)) {
         if (column.kind == ColumnKind::Number)
@@ -42,7 +55,7 @@ void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& colu
         else
             out += plainNumber(*number);
     } else if (const QString* text = std::get_if<QString>(&cell)) {
-        appendText(out, *text);
+        appendText(out, *text, encoder);
     }
 }
 
@@ -51,6 +64,7 @@ void appendCell(QByteArray& out, const CellValue& cell, const ExportColumn& colu
 void writeCsvTo(app::SafeFile& file, const TableSnapshot& snapshot)
 {
     constexpr qsizetype kPiece = 1 << 16;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     QByteArray out("\xEF\xBB\xBF");
     out.reserve(2 * kPiece);
     const size_t columns = snapshot.columns.size();
@@ -58,7 +72,7 @@ void writeCsvTo(app::SafeFile& file, const TableSnapshot& snapshot)
     for (size_t c = 0; c < columns; ++c) {
         if (c > 0)
             out += ',';
-        appendText(out, snapshot.columns[c].caption);
+        appendText(out, snapshot.columns[c].caption, encoder);
         patterns.emplace_back(snapshot.columns[c].displayPattern);
     }
     out += "\r\n";
@@ -67,7 +81,7 @@ void writeCsvTo(app::SafeFile& file, const TableSnapshot& snapshot)
             if (c > 0)
                 out += ',';
             if (c < row.size())
-                appendCell(out, row[c], snapshot.columns[c], patterns[c]);
+                appendCell(out, row[c], snapshot.columns[c], patterns[c], encoder);
         }
         out += "\r\n";
         if (out.size() >= kPiece) {

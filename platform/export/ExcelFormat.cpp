@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -208,9 +210,16 @@ int estimatedWidth(const ExcelNumberFormat& format, double value)
         return 0;
     if (format.code.isEmpty())
         return int(QString::number(value, 'g', 11).size());
-    const QString digits = QString::number(std::fabs(value), 'f', format.decimals);
-    const qsizetype point = digits.indexOf(u'.');
-    const int integerDigits = int(point < 0 ? digits.size() : point);
+    // Written as the cell will show it, in a buffer on the stack: this runs
+    // for every number of a sheet. Fixed notation of the largest double
+    // needs 309 digits before the point.
+    std::array<char, 400> digits;
+    const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                                       std::fabs(value), std::chars_format::fixed, format.decimals);
+    if (written.ec != std::errc())
+        return 0;
+    const char* const point = std::find(digits.data(), written.ptr, '.');
+    const int integerDigits = int(point - digits.data());
     int width = integerDigits + format.literalWidth;
     if (format.grouping)
         width += (integerDigits - 1) / 3;

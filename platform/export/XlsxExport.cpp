@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -56,6 +57,18 @@ QByteArray workbookText(const QString& text)
         }
     }
     return out.toUtf8();
+}
+
+// Whether `text` goes to the workbook as it is: nothing workbookText()
+// would change (no surrogate, NUL, U+FFFE, U+FFFF or underscore).
+bool plainForWorkbook(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0 || u == u'_' || u >= 0xFFFE || QChar::isSurrogate(u))
+            return false;
+    }
+    return true;
 }
 
 // Owns a workbook until it is closed; closing writes the file and frees it,
@@ -132,6 +145,7 @@ public:
         writeTitle();
         writeHeader();
         m_sums.assign(m_snapshot.columns.size(), format::CompensatedSum());
+        m_widest.assign(m_snapshot.columns.size(), Widest());
         lxw_row_t row = kFirstDataRow;
         m_snapshot.forEachRow([&](const ExportRow& cells) { writeRow(row++, cells); });
         writeTotals(row);
@@ -209,10 +223,21 @@ private:
         return m_textFormat;
     }
 
+    // Most texts need no escape: they are encoded into one buffer kept for
+    // the whole sheet instead of a new text each.
     void writeText(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
     {
-        if (!text.isEmpty())
+        if (text.isEmpty())
+            return;
+        if (!plainForWorkbook(text)) {
             check(worksheet_write_string(m_sheet, row, col, workbookText(text).constData(), format));
+            return;
+        }
+        // A UTF-16 unit never takes more than three bytes of UTF-8.
+        m_utf8.resize(3 * text.size());
+        char* const end = m_encoder.appendToBuffer(m_utf8.data(), text);
+        m_utf8.resize(end - m_utf8.constData());
+        check(worksheet_write_string(m_sheet, row, col, m_utf8.constData(), format));
     }
 
     void writeTitle()
@@ -263,7 +288,10 @@ private:
                 if (!std::isfinite(*number))
                     continue;
                 check(worksheet_write_number(m_sheet, row, lxw_col_t(c), *number, m_formats[c]));
-                fitWidth(c, estimatedWidth(m_cellFormats[c], *number));
+                if (m_cellFormats[c].code.isEmpty())
+                    fitWidth(c, estimatedWidth(m_cellFormats[c], *number));
+                else
+                    m_widest[c].add(*number);
             } else if (const QString* text = std::get_if<QString>(&cell)) {
                 writeText(row, lxw_col_t(c), *text, textColumn ? m_formats[c] : nullptr);
                 fitWidth(c, displayWidth(*text));
@@ -308,6 +336,10 @@ private:
 
     void fitColumns()
     {
+        for (size_t c = 0; c < m_widest.size(); ++c)
+            for (const std::optional<double>& number : {m_widest[c].positive, m_widest[c].negative})
+                if (number)
+                    fitWidth(c, estimatedWidth(m_cellFormats[c], *number));
         for (size_t c = 0; c < m_widths.size(); ++c)
             check(worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c),
                                        std::min(m_widths[c], kMaxColumnWidth), nullptr));
@@ -322,6 +354,22 @@ private:
     lxw_format* m_textFormat = nullptr;
     std::vector<double> m_widths;
     std::vector<format::CompensatedSum> m_sums;   // of the finite numbers per column
+    // Under a number format a value's width grows with its size (and a
+    // minus sign), so the widest value of each sign gives the column's
+    // width: one estimate a column instead of one a cell.
+    struct Widest {
+        std::optional<double> positive;   // largest value >= 0 (or -0)
+        std::optional<double> negative;   // most negative value < 0
+        void add(double value)
+        {
+            std::optional<double>& side = value < 0 ? negative : positive;
+            if (!side || std::fabs(value) > std::fabs(*side))
+                side = value;
+        }
+    };
+    std::vector<Widest> m_widest;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QByteArray m_utf8;
 };
 
 } // namespace

@@ -336,21 +336,27 @@ void appendPlainDigits(const DecimalDigits& value, int fractionSlots, int minFra
     const std::string& digits = value.digits;
     const int count = static_cast<int>(digits.size());
     const auto digitAt = [&](int index) { return index >= 0 && index < count ? digits[size_t(index)] : '0'; };
-    if (value.negative && !value.isZero())
-        out += '-';
-    if (value.pointPos <= 0 || value.isZero())
-        out += '0';
-    else
-        for (int i = 0; i < value.pointPos; ++i)
-            out += digitAt(i);
     int shown = fractionSlots;
     while (shown > minFractionDigits && digitAt(value.pointPos + shown - 1) == '0')
         --shown;
+    const bool wholeZero = value.pointPos <= 0 || value.isZero();
+    // Sized once and written in place: a CSV file writes a million of these.
+    const qsizetype start = out.size();
+    out.resize(start + 1 + (wholeZero ? 1 : value.pointPos) + 1 + shown);
+    char* p = out.data() + start;
+    if (value.negative && !value.isZero())
+        *p++ = '-';
+    if (wholeZero)
+        *p++ = '0';
+    else
+        for (int i = 0; i < value.pointPos; ++i)
+            *p++ = digitAt(i);
     if (shown > 0) {
-        out += '.';
+        *p++ = '.';
         for (int i = 0; i < shown; ++i)
-            out += digitAt(value.pointPos + i);
+            *p++ = digitAt(value.pointPos + i);
     }
+    out.resize(p - out.constData());
 }
 
 } // namespace

@@ -238,7 +238,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const int field = m_fields[static_cast<size_t>(index.column())];
         if (field < 0 || !queryReady())
             return {};
-        return db::cellVariant(m_query->cell(m_order.sourceRow(index.row()), field));
+        return m_query->value(m_order.sourceRow(index.row()), field);
     }
     default:
         return {};

@@ -54,6 +54,11 @@ TEST(RowStore, GivesBackEveryCellAsItWasRead)
             const CellView want = rows[size_t(r)][size_t(c)];
             const CellRef got = store.cell(r, c);
             ASSERT_EQ(got.index(), want.index());
+            const QVariant value = store.value(r, c);
+            EXPECT_EQ(value.typeId(), qelvan::db::cellVariant(got).typeId());
+            if (value.typeId() != QMetaType::Double) {
+                EXPECT_EQ(value, qelvan::db::cellVariant(got));
+            }
             if (const double* d = std::get_if<double>(&want)) {
                 const double g = std::get<double>(got);
                 EXPECT_TRUE(std::isnan(*d) ? std::isnan(g) : (g == *d && std::signbit(g) == std::signbit(*d)));
@@ -99,6 +104,36 @@ TEST(RowStore, SharesTextsAColumnRepeats)
     }
     // Both keep a slot a row; only the distinct texts take room beyond it.
     EXPECT_LT(repeated.bytes() + size_t(kRows) * 10, distinct.bytes());
+}
+
+// A text handed out without a copy outlives the store, and writing to it
+// changes neither the store nor the texts beside it in the store's block.
+TEST(RowStore, SharedTextsOutliveTheStoreAndCopyOnWrite)
+{
+    const std::string names[] = {"红塔山（软）", "中华（硬）", ""};
+    std::vector<QString> kept;
+    {
+        RowStore store;
+        fill(store, {{"N", ColumnType::Text}, {"Q", ColumnType::Float}},
+             {{CellView(std::string_view(names[0])), CellView(1.0)},
+              {CellView(std::string_view(names[1])), CellView()},
+              {CellView(std::string_view(names[2])), CellView(2.0)}});
+        for (int r = 0; r < 3; ++r)
+            kept.push_back(store.text(r, 0));
+        EXPECT_TRUE(store.text(0, 1).isNull());
+
+        QString written = store.value(0, 0).toString();
+        written[0] = u'X';
+        written += QStringLiteral("长长的尾巴");
+        EXPECT_EQ(std::get<QStringView>(store.cell(0, 0)).toString(), QString::fromStdString(names[0]));
+        EXPECT_EQ(std::get<QStringView>(store.cell(1, 0)).toString(), QString::fromStdString(names[1]));
+    }
+    // The store is gone: the texts still read, and the one left alone may
+    // grow without reaching its neighbours.
+    kept[0] += QStringLiteral("……");
+    EXPECT_EQ(kept[0], QString::fromStdString(names[0]) + QStringLiteral("……"));
+    EXPECT_EQ(kept[1], QString::fromStdString(names[1]));
+    EXPECT_TRUE(kept[2].isEmpty());
 }
 
 TEST(RowStore, KeepsOnlyTheColumnsAsked)

@@ -291,6 +291,47 @@ TEST(XlsxExport, ReadsBackRowsNumbersAndTotals)
 
 // Rows read one at a time from where they are write the same files as rows
 // copied into the snapshot; a source without rows is refused like an empty copy.
+// A number column is as wide as its widest value as shown, which need not
+// be its largest one: a minus sign, or rounding up to one more digit.
+TEST(XlsxExport, NumberColumnFitsItsWidestShownValue)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        const char16_t* pattern;
+        std::vector<double> values;
+        const char* widest;   // as the cell shows it
+    } cases[] = {
+        {"a small negative outgrows a larger positive", u"0.00;-0.00", {9.0, -5.0, 0.0}, "-5.00"},
+        {"rounding adds a digit", u"0.00", {99.5, 99.999}, "100.00"},
+        {"grouping and a wide currency sign", u"￥,0.00;-￥,0.00", {-12.0, 1234567.0, -0.0}, "￥1,234,567.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableSnapshot s;
+        s.company = QStringLiteral("甲");
+        s.columns = {column(u"X", ColumnKind::Number, c.pattern)};
+        for (double v : c.values)
+            s.rows.push_back({v});
+        const QString path = dir.filePath(QStringLiteral("widths.xlsx"));
+        writeXlsx(s, path);
+        const QString sheet =
+            run(python, {QStringLiteral("-c"),
+                         QStringLiteral("import sys,zipfile;sys.stdout.buffer.write("
+                                        "zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+                         path});
+        static const QRegularExpression colWidth(QStringLiteral("<col min=\"1\" max=\"1\" width=\"([0-9.]+)\""));
+        const auto m = colWidth.match(sheet);
+        ASSERT_TRUE(m.hasMatch());
+        // The library stores w characters as w + 182/256.
+        EXPECT_DOUBLE_EQ(m.captured(1).toDouble(), displayWidth(QString::fromUtf8(c.widest)) + 2 + 182.0 / 256);
+    }
+}
+
 TEST(TableExport, RowsReadOneAtATimeWriteTheSameFiles)
 {
     const QString xlsx2csv = QStandardPaths::findExecutable(QStringLiteral("xlsx2csv"));

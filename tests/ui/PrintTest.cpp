@@ -237,4 +237,53 @@ TEST_F(PrintTest, PrintMovesTheQueryOnceToTheLastRow)
     EXPECT_EQ(w.dbg_xstgjfp2->currentRow(), 2);
 }
 
+// The host may close the query or run it again while the preview is open:
+// the page on screen, and the pages laid out before, still read the texts
+// they were laid out with (none points into rows that are gone), and
+// drawing or finding on them does not reach freed memory.
+TEST_F(PrintTest, PagesOnScreenKeepTheirTextsWhenTheQueryClosesOrRunsAgain)
+{
+    templateIn(work.path());
+    TFm_Main& w = queried();
+    const QStringList codes = {"10000002", "10000001", "10000003"};
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"closed", [&] { data->qry_xstgjfp1->close(); }},
+        {"run again",
+         [&] {
+             data->qry_xstgjfp1->close();
+             answerSummary();
+             data->qry_xstgjfp1->open();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList shown;
+        QStringList cached;
+        int found = -1;
+        qelvan::report::setPreviewHook([&](qelvan::report::PreviewWindow& preview) {
+            const qelvan::report::PreparedPage page = preview.report().page(0);
+            c.change();
+            for (const auto& item : page.items)
+                if (item.object == QLatin1String("code"))
+                    shown << item.text;
+            for (const auto& item : preview.report().page(0).items)
+                if (item.object == QLatin1String("code"))
+                    cached << item.text;
+            found = preview.find(QStringLiteral("1000000"));
+            preview.grab();
+        });
+        w.SP_print->click();
+        for (const auto& box : boxes)
+            ADD_FAILURE() << box.text.toStdString();
+        EXPECT_EQ(lines(shown), lines(codes));
+        EXPECT_EQ(lines(cached), lines(codes));
+        EXPECT_EQ(found, 3);
+        boxes.clear();
+        w.SB_locate->click();
+    }
+}
+
 } // namespace
