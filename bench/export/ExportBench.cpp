@@ -21,10 +21,14 @@
 #include "WindowRig.h"
 
 #include "SummaryCommands.h"
+#include "SummarySnapshot.h"
 
 #include "app/FileDialog.h"
 #include "db/Query.h"
+#include "export/ExcelFormat.h"
 #include "grid/DataGrid.h"
+#include "grid/GridColumn.h"
+#include "grid/GridModel.h"
 
 #include <xlsxwriter.h>
 
@@ -32,6 +36,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -62,7 +67,10 @@ struct Source {
 // `formatted`: every cell under a format of its column, as the window's
 // workbook has them (text columns as text, numbers under a number format),
 // which the library writes into every cell; otherwise no formats at all.
-void bareXlsx(const Source& s, const QString& path, bool formatted = false)
+// `codes`: the number format of each column (empty: General) where the
+// sheet should carry the window's own, a format a column.
+void bareXlsx(const Source& s, const QString& path, bool formatted = false,
+              const std::vector<QByteArray>* codes = nullptr)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -74,8 +82,16 @@ void bareXlsx(const Source& s, const QString& path, bool formatted = false)
         format_set_num_format(text, "@");
         lxw_format* number = workbook_add_format(book);
         format_set_num_format(number, "#,##0.00");
-        for (int c = 0; c < 7; ++c)
+        for (int c = 0; c < 7; ++c) {
             formats[c] = s.text[c] ? text : number;
+            if (codes && !s.text[c]) {
+                formats[c] = nullptr;
+                if (!(*codes)[size_t(c)].isEmpty()) {
+                    formats[c] = workbook_add_format(book);
+                    format_set_num_format(formats[c], (*codes)[size_t(c)].constData());
+                }
+            }
+        }
     }
     for (int c = 0; c < 7; ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), kColumns[c], nullptr);
@@ -216,6 +232,37 @@ int main(int argc, char** argv)
         printPaired("\nfor reference, the workbook against the library's loop with a format on every cell",
                     "A the window's command", "B bare loop, a format on every cell, same safe save", t);
         std::printf("  files: B %lld bytes\n", QFileInfo(formattedPath).size());
+
+        // The same sheet's cells as the window writes them: each number
+        // column under the format the window gives it (the grid's pattern
+        // in the workbook's terms), so that both files compress alike.
+        const exporting::TableSnapshot shown = ui::gridSnapshot(*w.dbg_xstgjfp2, {}, {}, {});
+        std::vector<QByteArray> codes;
+        const auto& gridColumns = w.dbg_xstgjfp2->model()->columns();
+        for (int c = 0; c < 7; ++c) {
+            const auto field = std::find_if(gridColumns.begin(), gridColumns.end(), [&](const grid::GridColumn* g) {
+                return g->fieldName() == QLatin1String(kColumns[c]);
+            });
+            const QString caption = field == gridColumns.end() ? QString() : (*field)->caption();
+            const auto column = std::find_if(shown.columns.begin(), shown.columns.end(),
+                                             [&](const exporting::ExportColumn& e) { return e.caption == caption; });
+            codes.push_back(column == shown.columns.end()
+                                ? QByteArray()
+                                : exporting::excelNumberFormat(column->displayPattern).code.toUtf8());
+        }
+        const QString ownPath = tmp.filePath(QStringLiteral("own-formats.xlsx"));
+        const PairedTimes own = runPaired(
+            pairs, [&] { return secondsOf([&] { kinds[0].action->trigger(); }); },
+            [&] {
+                return secondsOf([&] {
+                    replaceDurably(ownPath, [&](const QString& p) { bareXlsx(source, p, true, &codes); });
+                });
+            });
+        printPaired("\nthe workbook against the library's loop writing the window's own number format in each "
+                    "column (the same work)",
+                    "A the window's command", "B bare loop, the window's formats, same safe save", own, "<= 1.2");
+        std::printf("  files: A %lld bytes, B %lld bytes\n",
+                    QFileInfo(target + QStringLiteral(".xlsx")).size(), QFileInfo(ownPath).size());
     }
     if (parser.isSet(xlsxOption)) {
         app::setFileDialogHook({});
