@@ -568,6 +568,11 @@ void result(sqlite3_context* ctx)
 
 } // namespace
 
+ExactSum::State::State() : SumCore{} {}
+ExactSum::State::~State() = default;
+ExactSum::State::State(State&&) noexcept = default;
+ExactSum::State& ExactSum::State::operator=(State&&) noexcept = default;
+
 ExactSum::ExactSum() = default;
 ExactSum::~ExactSum() = default;
 ExactSum::ExactSum(ExactSum&&) noexcept = default;

@@ -75,13 +75,19 @@ public:
     void setResult(sqlite3_context* context) const;
 
     struct State : SumCore {
+        // Out of line, where the wide sum is a complete type.
+        State();
+        ~State();
+        State(State&&) noexcept;
+        State& operator=(State&&) noexcept;
+
         std::unique_ptr<WideSum> wide;
         WideSum& wideSum();
         const WideSum& wideSum() const;
     };
 
 private:
-    State m_state{};
+    State m_state;
 };
 
 } // namespace qelvan::db
