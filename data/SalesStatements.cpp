@@ -216,21 +216,40 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
 
 namespace {
 
-// The columns of one view's lines as 明细 shows them: the date under the name
-// `shownDate`; the unit price where `withPrice`, NULL for a view without one.
-QString lineColumns(const SalesView& view, QLatin1String shownDate, bool withPrice)
+// One column of 明细's lines: what it reads and what it is called.
+struct LineColumn {
+    QString expression;
+    QLatin1String name;
+    ColumnType type;
+};
+
+// The columns of one view's lines as 明细 shows them, in order: the date
+// under the name `shownDate`; the unit price where `withPrice`, NULL for a
+// view without one.
+std::vector<LineColumn> lineColumnList(const SalesView& view, QLatin1String shownDate, bool withPrice)
 {
     const QLatin1String a("A.");
     const QString amount = view.amount(a);
     const QString tax = view.tax(a);
-    QString columns = QLatin1String("A.") + view.dateColumn + QLatin1Char(' ') + shownDate +
-                      QLatin1String(",A.SL0000 SL0000,");
+    std::vector<LineColumn> columns{{QLatin1String("A.") + view.dateColumn, shownDate, ColumnType::Text},
+                                    {QStringLiteral("A.SL0000"), QLatin1String("SL0000"), ColumnType::Float}};
     if (withPrice)
-        columns += view.storesPrices ? QLatin1String("A.DJIA00 DJIA00,") : QLatin1String("NULL DJIA00,");
+        columns.push_back({view.storesPrices ? QStringLiteral("A.DJIA00") : QStringLiteral("NULL"),
+                           QLatin1String("DJIA00"), ColumnType::Float});
     // Per line what the summary sums per product, the net amount as amount
     // less tax, so that the lines add up to the summary row to the cent.
-    return columns + amount + QLatin1String(" JE0000,") + tax + QLatin1String(" SE0000,") + amount +
-           QLatin1Char('-') + tax + QLatin1String(" BHSJE0");
+    columns.push_back({amount, QLatin1String("JE0000"), ColumnType::Float});
+    columns.push_back({tax, QLatin1String("SE0000"), ColumnType::Float});
+    columns.push_back({amount + QLatin1Char('-') + tax, QLatin1String("BHSJE0"), ColumnType::Float});
+    return columns;
+}
+
+QString lineColumns(const SalesView& view, QLatin1String shownDate, bool withPrice)
+{
+    QStringList columns;
+    for (const LineColumn& column : lineColumnList(view, shownDate, withPrice))
+        columns << column.expression + QLatin1Char(' ') + column.name;
+    return columns.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -453,13 +472,10 @@ std::optional<GatheredStatement> gatheredSalesLines(const std::vector<Company>& 
         gathered.pieces.push_back({plainLinkName(group.link.toStdString()), piece.toStdString(),
                                    companyLabels(group, distinct)});
     }
-    // In the order lineColumns() writes them, the product code last.
-    gathered.columns = {{"GSJC00", ColumnType::Text}, {std::string(date.data(), size_t(date.size())), ColumnType::Text},
-                        {"SL0000", ColumnType::Float}};
-    if (prices)
-        gathered.columns.push_back({"DJIA00", ColumnType::Float});
-    for (const char* column : {"JE0000", "SE0000", "BHSJE0"})
-        gathered.columns.push_back({column, ColumnType::Float});
+    // The pieces' columns, the product code last.
+    gathered.columns = {{"GSJC00", ColumnType::Text}};
+    for (const LineColumn& column : lineColumnList(*groups.front().view, date, prices))
+        gathered.columns.push_back({column.name.toString().toStdString(), column.type});
     gathered.columns.push_back({"SPDM00", ColumnType::Text});
     QStringList outer;
     for (const Column& column : gathered.columns)
