@@ -210,7 +210,12 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
     // as they come: the names are searched per product, through their index
     // or an automatic one (the totals' estimate of their rows makes the
     // engine build it), and the join's rows sorted once for the GROUP BY.
-    return summaryColumns + QLatin1String("FROM (") + totals +
+    // A product has one row of totals, already exact: SUM_AGAIN gives a
+    // product of one name row its totals as they are instead of reading
+    // them again as decimals, and adds them as SUM does where it has more.
+    QString columns = summaryColumns;
+    columns.replace(QLatin1String("SUM("), QLatin1String("SUM_AGAIN("));
+    return columns + QLatin1String("FROM (") + totals +
            QLatin1String(") A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
 }
 

@@ -566,6 +566,66 @@ void result(sqlite3_context* ctx)
     setResult(ctx, state(ctx, false));
 }
 
+// SUM_AGAIN's state: the one number seen so far, kept as it came, until a
+// second value makes it a sum like SUM's. Zeroed by SQLite like SUM's.
+struct AgainState {
+    int firstType;   // SQLITE_INTEGER or SQLITE_FLOAT once one number is in; 0 before
+    sqlite3_int64 whole;
+    double real;
+    bool many;
+    SumState sum;
+};
+
+void againStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return;
+    auto* a = static_cast<AgainState*>(sqlite3_aggregate_context(ctx, int(sizeof(AgainState))));
+    if (!a) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!a->many && !a->firstType && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+        a->firstType = type;
+        if (type == SQLITE_INTEGER)
+            a->whole = sqlite3_value_int64(argv[0]);
+        else
+            a->real = sqlite3_value_double(argv[0]);
+        return;
+    }
+    if (!a->many) {
+        a->many = true;
+        a->sum.values += a->firstType ? 1 : 0;
+        if (a->firstType == SQLITE_INTEGER)
+            addDecimal(a->sum, a->whole < 0 ? 0 - std::uint64_t(a->whole) : std::uint64_t(a->whole), 0, a->whole < 0);
+        else if (a->firstType == SQLITE_FLOAT) {
+            a->sum.fraction = true;
+            addValue(a->sum, a->real, false);
+        }
+        a->firstType = 0;
+    }
+    add(a->sum, argv[0], false);
+}
+
+void againResult(sqlite3_context* ctx)
+{
+    const auto* a = static_cast<AgainState*>(sqlite3_aggregate_context(ctx, 0));
+    if (a && a->firstType == SQLITE_INTEGER)
+        sqlite3_result_int64(ctx, a->whole);
+    else if (a && a->firstType == SQLITE_FLOAT && !std::isnan(a->real))
+        sqlite3_result_double(ctx, a->real == 0 ? 0.0 : a->real);   // no -0, as SUM
+    else if (a && a->firstType == SQLITE_FLOAT) {
+        // Not a number: whatever SUM makes of it.
+        SumState sum{};
+        sum.values = 1;
+        sum.fraction = true;
+        addValue(sum, a->real, false);
+        setResult(ctx, &sum);
+    } else
+        setResult(ctx, a ? &a->sum : static_cast<const SumState*>(nullptr));
+}
+
 } // namespace
 
 ExactSum::State::State() : SumCore{} {}
@@ -610,8 +670,12 @@ int registerDecimalSum(sqlite3* connection)
 {
     // Deterministic like the built-in it replaces, so statements and indexes
     // that the built-in allows stay allowed.
-    return sqlite3_create_window_function(connection, "SUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                          nullptr, step, result, result, inverse, nullptr);
+    if (const int rc = sqlite3_create_window_function(connection, "SUM", 1,
+                                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                      step, result, result, inverse, nullptr))
+        return rc;
+    return sqlite3_create_function(connection, "SUM_AGAIN", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, nullptr, againStep, againResult);
 }
 
 } // namespace qelvan::db

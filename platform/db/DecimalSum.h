@@ -22,7 +22,12 @@ namespace qelvan::db {
 /// any magnitude a double reaches, and the exact sum is rounded once to the
 /// nearest double. Infinities of one sign give that infinity; both signs
 /// together have no sum and fail the statement with a Chinese message.
-/// Returns the SQLite result code of the registration.
+///
+/// Also SUM_AGAIN(x), for sums of sums that are already exact (totals
+/// grouped before a join): several values add up as SUM adds them; one
+/// value is its own sum, given back as it is (a whole number as one, a
+/// double as that double, -0 as 0), where SUM would read it again as a
+/// decimal. Returns the SQLite result code of the registrations.
 int registerDecimalSum(sqlite3* connection);
 
 /// The decimal a finite double stands for, as digits and a power of ten

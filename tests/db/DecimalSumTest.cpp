@@ -66,7 +66,42 @@ SumOutcome sumOf(const std::vector<const char*>& lines)
     const SumOutcome byKey = outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_BY(1,V) FROM T))");
     EXPECT_EQ(byKey.cell, sum.cell) << "SUMS_BY";
     EXPECT_EQ(byKey.error, sum.error) << "SUMS_BY";
+    // The summary's totals summed again after the name join: the exact sum
+    // alone comes back as it is, and several values add as SUM adds them.
+    const SumOutcome again = outcomeOf(*db, "SELECT SUM_AGAIN(S) FROM (SELECT SUM(V) S FROM T)");
+    EXPECT_EQ(again.cell, sum.cell) << "SUM_AGAIN of the sum";
+    EXPECT_EQ(again.error, sum.error) << "SUM_AGAIN of the sum";
+    if (lines.size() != 1) {
+        const SumOutcome lineByLine = outcomeOf(*db, "SELECT SUM_AGAIN(V) FROM T");
+        EXPECT_EQ(lineByLine.cell, sum.cell) << "SUM_AGAIN of the lines";
+        EXPECT_EQ(lineByLine.error, sum.error) << "SUM_AGAIN of the lines";
+    }
     return sum;
+}
+
+// One value is its own sum again: SUM would read a double of 17 digits as
+// its shorter neighbour, which for a sum already exact is a second rounding.
+TEST(DecimalSum, SumAgainGivesOneValueBackAsItIs)
+{
+    struct Case {
+        const char* value;
+        Cell expected;
+    };
+    const Case cases[] = {
+        {"0.35000000000000003", 0.35000000000000003}, {"-0.0", 0.0}, {"5", std::int64_t(5)},
+        {"4611686018427387904", std::int64_t(4611686018427387904)}, {"1e308", 1e308}, {"9e999", HUGE_VAL},
+        {"NULL", Cell()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        qelvan::test::Folder folder;
+        qelvan::test::writeDatabase(folder.file("t.db"), std::string("CREATE TABLE T(V);INSERT INTO T VALUES(") +
+                                                             c.value + ");INSERT INTO T VALUES(NULL);");
+        auto db = qelvan::openEmbeddedDatabase(folder.file("t.db"), true);
+        const SumOutcome again = outcomeOf(*db, "SELECT SUM_AGAIN(V) FROM T");
+        EXPECT_EQ(again.cell, c.expected);
+        EXPECT_EQ(again.error, "");
+    }
 }
 
 TEST(DecimalSum, AddsWhatEachDoubleHoldsExactly)
