@@ -135,6 +135,17 @@ struct Range {
     QDate end;
 };
 
+// The month, the year and the five years up to `end`, as the clerk picks them.
+std::vector<Range> rangesUpTo(const QDate& end)
+{
+    return {{"month", QDate(end.year(), end.month(), 1), end},
+            {"year", end.addYears(-1).addDays(1), end},
+            {"all years", end.addYears(-5).addDays(1), end}};
+}
+
+// The demo's two companies of the two views, by code and link.
+const std::pair<const char*, const char*> kViewCompanies[] = {{"135021020000", "LNK1"}, {"135021030000", "LNK2"}};
+
 double processCpuMs()
 {
     timespec t{};
@@ -436,13 +447,9 @@ bool measureDayIndex(const std::string& dataDir, const QDate& end, int pairs)
     std::printf("\nthe day index holding the summary's columns / the day index of company, clerk and day, the "
                 "window's statement through the layer, %d pairs alternating\n",
                 pairs);
-    const Range ranges[] = {
-        {"month", QDate(end.year(), end.month(), 1), end},
-        {"year", end.addYears(-1).addDays(1), end},
-        {"all years", end.addYears(-5).addDays(1), end},
-    };
+    const std::vector<Range> ranges = rangesUpTo(end);
     bool same = true;
-    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
+    for (const auto& [code, link] : kViewCompanies) {
         for (const Range& range : ranges) {
             const std::string statement =
                 qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), range.start, range.end,
@@ -510,13 +517,9 @@ bool measurePostgres(const QString& pgFolder, int port, const std::string& dataD
     std::printf("\nPostgreSQL 15 / ours, the window's statement on each, A = PostgreSQL (host server and link, "
                 "Unix sockets), B = the embedded engine, %d pairs alternating; load before: %s\n",
                 pairs, loadAverage().c_str());
-    const Range ranges[] = {
-        {"month", QDate(end.year(), end.month(), 1), end},
-        {"year", end.addYears(-1).addDays(1), end},
-        {"all years", end.addYears(-5).addDays(1), end},
-    };
+    const std::vector<Range> ranges = rangesUpTo(end);
     bool same = true;
-    for (const auto& [code, link] : {std::pair{"135021020000", "LNK1"}, std::pair{"135021030000", "LNK2"}}) {
+    for (const auto& [code, link] : kViewCompanies) {
         for (const Range& range : ranges) {
             const auto statement = [&](qelvan::SqlDialect dialect) {
                 return qelvan::sales::summaryStatement(QLatin1String(code), QLatin1String(link), range.start,
