@@ -445,19 +445,29 @@ void addValue(S& s, double x, bool subtract)
 }
 
 template <class S>
+void addWhole(S& s, sqlite3_int64 v, bool subtract)
+{
+    const std::uint64_t magnitude = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
+    addDecimal(s, magnitude, 0, (v < 0) != subtract);
+}
+
+template <class S>
+void addReal(S& s, double x, bool subtract)
+{
+    s.fraction = true;
+    addValue(s, x, subtract);
+}
+
+template <class S>
 void add(S& s, sqlite3_value* value, bool subtract)
 {
     s.values += subtract ? -1 : 1;
     // Numeric text is its number; other text reads as the number it starts
     // with, as in SQLite's own SUM.
-    if (sqlite3_value_numeric_type(value) == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_value_int64(value);
-        const std::uint64_t magnitude = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
-        addDecimal(s, magnitude, 0, (v < 0) != subtract);
-        return;
-    }
-    s.fraction = true;
-    addValue(s, sqlite3_value_double(value), subtract);
+    if (sqlite3_value_numeric_type(value) == SQLITE_INTEGER)
+        addWhole(s, sqlite3_value_int64(value), subtract);
+    else
+        addReal(s, sqlite3_value_double(value), subtract);
 }
 
 SumState* state(sqlite3_context* ctx, bool create)
@@ -598,11 +608,9 @@ void againStep(sqlite3_context* ctx, int, sqlite3_value** argv)
         a->many = true;
         a->sum.values += a->firstType ? 1 : 0;
         if (a->firstType == SQLITE_INTEGER)
-            addDecimal(a->sum, a->whole < 0 ? 0 - std::uint64_t(a->whole) : std::uint64_t(a->whole), 0, a->whole < 0);
-        else if (a->firstType == SQLITE_FLOAT) {
-            a->sum.fraction = true;
-            addValue(a->sum, a->real, false);
-        }
+            addWhole(a->sum, a->whole, false);
+        else if (a->firstType == SQLITE_FLOAT)
+            addReal(a->sum, a->real, false);
         a->firstType = 0;
     }
     add(a->sum, argv[0], false);
@@ -610,19 +618,13 @@ void againStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void againResult(sqlite3_context* ctx)
 {
+    // SQLite holds no NaN (it stores NULL instead): a double is a number.
     const auto* a = static_cast<AgainState*>(sqlite3_aggregate_context(ctx, 0));
     if (a && a->firstType == SQLITE_INTEGER)
         sqlite3_result_int64(ctx, a->whole);
-    else if (a && a->firstType == SQLITE_FLOAT && !std::isnan(a->real))
+    else if (a && a->firstType == SQLITE_FLOAT)
         sqlite3_result_double(ctx, a->real == 0 ? 0.0 : a->real);   // no -0, as SUM
-    else if (a && a->firstType == SQLITE_FLOAT) {
-        // Not a number: whatever SUM makes of it.
-        SumState sum{};
-        sum.values = 1;
-        sum.fraction = true;
-        addValue(sum, a->real, false);
-        setResult(ctx, &sum);
-    } else
+    else
         setResult(ctx, a ? &a->sum : static_cast<const SumState*>(nullptr));
 }
 
