@@ -238,17 +238,17 @@ int main(int argc, char** argv)
         // in the workbook's terms), so that both files compress alike.
         const exporting::TableSnapshot shown = ui::gridSnapshot(*w.dbg_xstgjfp2, {}, {}, {});
         std::vector<QByteArray> codes;
+        // The snapshot has the grid's columns in the grid's order.
         const auto& gridColumns = w.dbg_xstgjfp2->model()->columns();
         for (int c = 0; c < 7; ++c) {
             const auto field = std::find_if(gridColumns.begin(), gridColumns.end(), [&](const grid::GridColumn* g) {
                 return g->fieldName() == QLatin1String(kColumns[c]);
             });
-            const QString caption = field == gridColumns.end() ? QString() : (*field)->caption();
-            const auto column = std::find_if(shown.columns.begin(), shown.columns.end(),
-                                             [&](const exporting::ExportColumn& e) { return e.caption == caption; });
-            codes.push_back(column == shown.columns.end()
+            codes.push_back(field == gridColumns.end()
                                 ? QByteArray()
-                                : exporting::excelNumberFormat(column->displayPattern).code.toUtf8());
+                                : exporting::excelNumberFormat(
+                                      shown.columns[size_t(field - gridColumns.begin())].displayPattern)
+                                      .code.toUtf8());
         }
         const QString ownPath = tmp.filePath(QStringLiteral("own-formats.xlsx"));
         const PairedTimes own = runPaired(
