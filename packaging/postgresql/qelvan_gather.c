@@ -386,18 +386,18 @@ store_rows(Piece *piece, PGresult *result, AttInMetadata *meta, Tuplestorestate 
 				(errcode(ERRCODE_DATATYPE_MISMATCH),
 				 errmsg("qelvan_gather: link %s: the piece gives %d columns, the statement reads %d",
 						piece->shown, fields, meta->tupdesc->natts)));
-	old = MemoryContextSwitchTo(rows);
+	/* One array for every row; each row's tuple is freed once stored. */
 	values = palloc(sizeof(char *) * Max(fields, 1));
+	old = MemoryContextSwitchTo(rows);
 	for (int row = 0; row < n; ++row)
 	{
 		for (int f = 0; f < fields; ++f)
 			values[f] = PQgetisnull(result, row, f) ? NULL : PQgetvalue(result, row, f);
 		tuplestore_puttuple(store, BuildTupleFromCStrings(meta, values));
 		MemoryContextReset(rows);
-		values = palloc(sizeof(char *) * Max(fields, 1));
 	}
 	MemoryContextSwitchTo(old);
-	MemoryContextReset(rows);
+	pfree(values);
 }
 
 /* Reads what the piece's connection has without waiting. */
