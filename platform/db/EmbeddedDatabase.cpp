@@ -9,6 +9,7 @@
 #include "db/RemoteObjects.h"
 #include "db/ResultCollector.h"
 #include "db/SqliteProgress.h"
+#include "db/VectorRegisters.h"
 
 #include <qelvan/backends.h>
 
@@ -609,7 +610,8 @@ void EmbeddedDatabase::runOn(sqlite3* db, std::string_view statement, const Prog
     // Texts point into SQLite's own buffers, valid until the next step.
     std::vector<CellView> row(static_cast<size_t>(count));
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    // Before each step: the sink may have run the host's code.
+    while ((releaseWideRegisters(), rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < count; ++i) {
             CellView& cell = row[size_t(i)];
             switch (sqlite3_column_type(stmt, i)) {

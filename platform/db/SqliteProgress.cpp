@@ -1,5 +1,7 @@
 #include "db/SqliteProgress.h"
 
+#include "db/VectorRegisters.h"
+
 #include <sqlite3.h>
 
 namespace qelvan::db {
@@ -30,6 +32,8 @@ int SqliteProgress::handler(void* self)
         me->m_error = std::current_exception();
         me->m_stopped = true;
     }
+    // The host's code ran: the statement goes on as it started.
+    releaseWideRegisters();
     return me->m_stopped ? 1 : 0;
 }
 
