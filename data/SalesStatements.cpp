@@ -209,14 +209,16 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
     // The totals of one company, summed without sorting, are the outer loop
     // as they come: the names are searched per product, through their index
     // or an automatic one (the totals' estimate of their rows makes the
-    // engine build it), and the join's rows sorted once for the GROUP BY.
-    // A product has one row of totals, already exact: SUM_AGAIN gives a
-    // product of one name row its totals as they are instead of reading
-    // them again as decimals, and adds them as SUM does where it has more.
-    QString columns = summaryColumns;
-    columns.replace(QLatin1String("SUM("), QLatin1String("SUM_AGAIN("));
-    return columns + QLatin1String("FROM (") + totals +
-           QLatin1String(") A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    // engine build it). The rows of product and name are summed again
+    // without sorting them (a product has one row of totals, already exact:
+    // SUMS_AGAIN_BY gives a product of one name row its totals as they are,
+    // and adds them as SUM does where a name is listed more than once), and
+    // only the keys are sorted, for the rows' order.
+    return QLatin1String("SELECT KEY SPDM00,SUM1 SL0000,SUM2 JE0000,SUM3 SE0000, SUM2/NULLIF(SUM1,0) DJIA00,"
+                         "SUM2-SUM3 BHSJE0,KEY2 SPMC00 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(A.SPDM00,B.SPMC00,"
+                         "A.SL0000,A.JE0000,A.SE0000) FROM (") +
+           totals +
+           QLatin1String(") A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00)) ORDER BY KEY,KEY2");
 }
 
 namespace {

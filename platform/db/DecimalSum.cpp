@@ -576,56 +576,71 @@ void result(sqlite3_context* ctx)
     setResult(ctx, state(ctx, false));
 }
 
-// SUM_AGAIN's state: the one number seen so far, kept as it came, until a
-// second value makes it a sum like SUM's. Zeroed by SQLite like SUM's.
-struct AgainState {
+// SUM_AGAIN's state over a sum's state `S`: the one number seen so far,
+// kept as it came, until a second value makes it a sum like SUM's. Zeroed
+// by SQLite like SUM's.
+template <class S>
+struct Again {
     int firstType;   // SQLITE_INTEGER or SQLITE_FLOAT once one number is in; 0 before
     sqlite3_int64 whole;
     double real;
     bool many;
-    SumState sum;
+    S sum;
 };
+using AgainState = Again<SumState>;
+
+// Adds a value that is not NULL to `a`, an Again or what has its members.
+template <class A>
+void addAgain(A& a, sqlite3_value* value)
+{
+    const int type = sqlite3_value_type(value);
+    if (!a.many && !a.firstType && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+        a.firstType = type;
+        if (type == SQLITE_INTEGER)
+            a.whole = sqlite3_value_int64(value);
+        else
+            a.real = sqlite3_value_double(value);
+        return;
+    }
+    if (!a.many) {
+        a.many = true;
+        a.sum.values += a.firstType ? 1 : 0;
+        if (a.firstType == SQLITE_INTEGER)
+            addWhole(a.sum, a.whole, false);
+        else if (a.firstType == SQLITE_FLOAT)
+            addReal(a.sum, a.real, false);
+        a.firstType = 0;
+    }
+    add(a.sum, value, false);
+}
+
+template <class A>
+void setAgainResult(sqlite3_context* ctx, const A* a)
+{
+    // SQLite holds no NaN (it stores NULL instead): a double is a number.
+    if (a && a->firstType == SQLITE_INTEGER)
+        sqlite3_result_int64(ctx, a->whole);
+    else if (a && a->firstType == SQLITE_FLOAT)
+        sqlite3_result_double(ctx, a->real == 0 ? 0.0 : a->real);   // no -0, as SUM
+    else
+        setResult(ctx, a ? &a->sum : static_cast<const decltype(A::sum)*>(nullptr));
+}
 
 void againStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL)
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     auto* a = static_cast<AgainState*>(sqlite3_aggregate_context(ctx, int(sizeof(AgainState))));
     if (!a) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    if (!a->many && !a->firstType && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
-        a->firstType = type;
-        if (type == SQLITE_INTEGER)
-            a->whole = sqlite3_value_int64(argv[0]);
-        else
-            a->real = sqlite3_value_double(argv[0]);
-        return;
-    }
-    if (!a->many) {
-        a->many = true;
-        a->sum.values += a->firstType ? 1 : 0;
-        if (a->firstType == SQLITE_INTEGER)
-            addWhole(a->sum, a->whole, false);
-        else if (a->firstType == SQLITE_FLOAT)
-            addReal(a->sum, a->real, false);
-        a->firstType = 0;
-    }
-    add(a->sum, argv[0], false);
+    addAgain(*a, argv[0]);
 }
 
 void againResult(sqlite3_context* ctx)
 {
-    // SQLite holds no NaN (it stores NULL instead): a double is a number.
-    const auto* a = static_cast<AgainState*>(sqlite3_aggregate_context(ctx, 0));
-    if (a && a->firstType == SQLITE_INTEGER)
-        sqlite3_result_int64(ctx, a->whole);
-    else if (a && a->firstType == SQLITE_FLOAT)
-        sqlite3_result_double(ctx, a->real == 0 ? 0.0 : a->real);   // no -0, as SUM
-    else
-        setResult(ctx, a ? &a->sum : static_cast<const SumState*>(nullptr));
+    setAgainResult(ctx, static_cast<const AgainState*>(sqlite3_aggregate_context(ctx, 0)));
 }
 
 } // namespace
@@ -661,6 +676,48 @@ void ExactSum::add(sqlite3_value* value)
 void ExactSum::setResult(sqlite3_context* context) const
 {
     qelvan::db::setResult(context, &m_state);
+}
+
+ExactSumAgain::~ExactSumAgain() = default;
+ExactSumAgain::ExactSumAgain(ExactSumAgain&&) noexcept = default;
+ExactSumAgain& ExactSumAgain::operator=(ExactSumAgain&&) noexcept = default;
+
+void ExactSumAgain::add(sqlite3_value* value)
+{
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
+        return;
+    if (!m_many && !m_firstType && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+        m_firstType = type;
+        if (type == SQLITE_INTEGER)
+            m_whole = sqlite3_value_int64(value);
+        else
+            m_real = sqlite3_value_double(value);
+        return;
+    }
+    if (!m_many) {
+        m_many = std::make_unique<ExactSum>();
+        ExactSum::State& sum = m_many->m_state;
+        sum.values += m_firstType ? 1 : 0;
+        if (m_firstType == SQLITE_INTEGER)
+            addWhole(sum, m_whole, false);
+        else if (m_firstType == SQLITE_FLOAT)
+            addReal(sum, m_real, false);
+        m_firstType = 0;
+    }
+    m_many->add(value);
+}
+
+void ExactSumAgain::setResult(sqlite3_context* context) const
+{
+    if (m_firstType == SQLITE_INTEGER)
+        sqlite3_result_int64(context, m_whole);
+    else if (m_firstType == SQLITE_FLOAT)
+        sqlite3_result_double(context, m_real == 0 ? 0.0 : m_real);   // no -0, as SUM
+    else if (m_many)
+        m_many->setResult(context);
+    else
+        sqlite3_result_null(context);
 }
 
 Decimal decimalOf(double value)

@@ -78,6 +78,9 @@ public:
     /// SUM's result for what was added: NULL, a whole number, the exact sum
     /// rounded once, or SUM's error.
     void setResult(sqlite3_context* context) const;
+    /// True while nothing past 128 bits was added: destroying it frees
+    /// nothing, so storage holding many may be let go without destroying each.
+    bool holdsNothingElsewhere() const noexcept { return !m_state.wide; }
 
     struct State : SumCore {
         // Out of line, where the wide sum is a complete type.
@@ -92,7 +95,35 @@ public:
     };
 
 private:
+    friend class ExactSumAgain;   // starts a sum with the value it kept
     State m_state;
+};
+
+/// SUM_AGAIN above outside a statement, as ExactSum is SUM: one value is
+/// given back as it came, several add up as ExactSum adds them. A value kept
+/// as it came costs 24 bytes; the exact sum is made for a second.
+class ExactSumAgain {
+public:
+    ExactSumAgain() noexcept = default;
+    ~ExactSumAgain();
+    ExactSumAgain(ExactSumAgain&&) noexcept;
+    ExactSumAgain& operator=(ExactSumAgain&&) noexcept;
+
+    /// Adds the value as SUM_AGAIN does; NULL is skipped. Throws
+    /// std::bad_alloc when a second value finds no memory for the sum.
+    void add(sqlite3_value* value);
+    /// SUM_AGAIN's result for what was added.
+    void setResult(sqlite3_context* context) const;
+    /// Destroying it frees nothing (nor ever more than one value was added).
+    bool holdsNothingElsewhere() const noexcept { return !m_many; }
+
+private:
+    int m_firstType = 0;   // of the one number kept; 0 before one, or once there are several
+    union {
+        std::int64_t m_whole = 0;
+        double m_real;
+    };
+    std::unique_ptr<ExactSum> m_many;
 };
 
 } // namespace qelvan::db

@@ -19,14 +19,23 @@ namespace qelvan::db {
 /// them (where the engine's sort may keep 1 and 1.0 apart). Its value
 /// serves only as the argument of:
 ///
-/// GROUPED_SUMS(<the SUMS_BY value>), a table-valued function with a row
-/// per key in no particular order: KEY, then SUM1 ... SUM8 (NULL past N).
-/// Typical use, the aggregate in a scalar subquery:
+/// SUMS_AGAIN_BY(key1, key2, v1, ..., vN), the same by a pair of keys, for
+/// sums already exact (totals grouped before a join): each value summed as
+/// SUM_AGAIN sums, a group of one value giving it back as it came.
+///
+/// GROUPED_SUMS(<the SUMS_BY or SUMS_AGAIN_BY value>), a table-valued
+/// function with a row per key (or pair): KEY, then SUM1 ... SUM8 (NULL past
+/// N), then KEY2 (NULL for SUMS_BY). The rows come in no particular order,
+/// or, where the statement orders them by KEY (and KEY2) ascending, in that
+/// order without the engine's sort: only the keys are sorted. Typical use,
+/// the aggregate in a scalar subquery:
 ///
 ///   SELECT KEY,SUM1,SUM2 FROM GROUPED_SUMS((SELECT SUMS_BY(K,A,B) FROM T WHERE ...))
 ///
-/// Any other argument fails the statement with a message. Returns the
-/// SQLite result code of the registration.
+/// Any other argument fails the statement with a message. A connection
+/// keeps the memory of its last grouping of each kind for the next one
+/// (64 MB at most for all connections together). Returns the SQLite result
+/// code of the registrations.
 int registerGroupedSums(sqlite3* connection);
 
 } // namespace qelvan::db

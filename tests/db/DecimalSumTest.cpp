@@ -53,7 +53,8 @@ SumOutcome outcomeOf(qelvan::Database& db, const char* statement)
     }
 }
 
-// SUM's outcome; the sums by key without sorting (SUMS_BY) must add alike.
+// SUM's outcome; the sums by key without sorting (SUMS_BY, SUMS_AGAIN_BY)
+// must add alike.
 SumOutcome sumOf(const std::vector<const char*>& lines)
 {
     qelvan::test::Folder folder;
@@ -71,10 +72,18 @@ SumOutcome sumOf(const std::vector<const char*>& lines)
     const SumOutcome again = outcomeOf(*db, "SELECT SUM_AGAIN(S) FROM (SELECT SUM(V) S FROM T)");
     EXPECT_EQ(again.cell, sum.cell) << "SUM_AGAIN of the sum";
     EXPECT_EQ(again.error, sum.error) << "SUM_AGAIN of the sum";
+    const SumOutcome againByKeys =
+        outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(1,2,S) FROM (SELECT SUM(V) S FROM T)))");
+    EXPECT_EQ(againByKeys.cell, sum.cell) << "SUMS_AGAIN_BY of the sum";
+    EXPECT_EQ(againByKeys.error, sum.error) << "SUMS_AGAIN_BY of the sum";
     if (lines.size() != 1) {
         const SumOutcome lineByLine = outcomeOf(*db, "SELECT SUM_AGAIN(V) FROM T");
         EXPECT_EQ(lineByLine.cell, sum.cell) << "SUM_AGAIN of the lines";
         EXPECT_EQ(lineByLine.error, sum.error) << "SUM_AGAIN of the lines";
+        const SumOutcome byKeys =
+            outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY('P',NULL,V) FROM T))");
+        EXPECT_EQ(byKeys.cell, sum.cell) << "SUMS_AGAIN_BY of the lines";
+        EXPECT_EQ(byKeys.error, sum.error) << "SUMS_AGAIN_BY of the lines";
     }
     return sum;
 }
@@ -101,6 +110,9 @@ TEST(DecimalSum, SumAgainGivesOneValueBackAsItIs)
         const SumOutcome again = outcomeOf(*db, "SELECT SUM_AGAIN(V) FROM T");
         EXPECT_EQ(again.cell, c.expected);
         EXPECT_EQ(again.error, "");
+        const SumOutcome byKeys = outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(1,1,V) FROM T))");
+        EXPECT_EQ(byKeys.cell, c.expected) << "SUMS_AGAIN_BY";
+        EXPECT_EQ(byKeys.error, "") << "SUMS_AGAIN_BY";
     }
 }
 

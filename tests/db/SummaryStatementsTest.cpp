@@ -320,18 +320,26 @@ TEST(SummaryShapes, SeveralCompaniesAddUpToTheirOwnSummariesToTheCent)
     }
 }
 
-// The loops of the statement's own query (not those building its
-// subqueries), as the engine plans them.
-std::vector<std::string> outerLoops(qelvan::Database& db, const QString& statement)
+// The loops of the query that joins the names (B) to the totals, as the
+// engine plans them: the loop over B and its siblings.
+std::vector<std::string> joinLoops(qelvan::Database& db, const QString& statement)
 {
     const qelvan::ResultSet plan = db.execute("EXPLAIN QUERY PLAN " + statement.toStdString());
     const int parent = plan.columnIndex("parent");
     const int detail = plan.columnIndex("detail");
+    const auto isLoop = [](const std::string& text) {
+        return text.rfind("SCAN ", 0) == 0 || text.rfind("SEARCH ", 0) == 0;
+    };
+    std::int64_t join = -1;
+    for (const auto& row : plan.rows) {
+        const std::string& text = std::get<std::string>(row[size_t(detail)]);
+        if (text.rfind("SCAN B", 0) == 0 || text.rfind("SEARCH B ", 0) == 0)
+            join = std::get<std::int64_t>(row[size_t(parent)]);
+    }
     std::vector<std::string> loops;
     for (const auto& row : plan.rows) {
         const std::string& text = std::get<std::string>(row[size_t(detail)]);
-        if (std::get<std::int64_t>(row[size_t(parent)]) == 0
-            && (text.rfind("SCAN ", 0) == 0 || text.rfind("SEARCH ", 0) == 0))
+        if (std::get<std::int64_t>(row[size_t(parent)]) == join && isLoop(text))
             loops.push_back(text);
     }
     return loops;
@@ -360,7 +368,7 @@ TEST(SummaryShapes, NoTableIsReadOncePerRowOfAnother)
             SCOPED_TRACE(std::to_string(companies->size()) + (indexed ? " companies, names indexed" : " companies"));
             const QString statement =
                 qelvan::sales::summaryStatement(*companies, day, day, qelvan::SqlDialect::Embedded);
-            const std::vector<std::string> loops = outerLoops(*db, statement);
+            const std::vector<std::string> loops = joinLoops(*db, statement);
             std::string plan;
             for (const std::string& loop : loops)
                 plan += loop + "\n";
@@ -379,20 +387,27 @@ TEST(SummaryShapes, NoTableIsReadOncePerRowOfAnother)
     }
 }
 
-// How often the engine sorts for a GROUP BY while it runs `statement`.
-int groupBySorts(qelvan::Database& db, const std::string& statement)
+// How often the engine sorts while it runs `statement`: for a GROUP BY, or
+// for any reason.
+int sorts(qelvan::Database& db, const std::string& statement, const char* what = "USE TEMP B-TREE FOR GROUP BY")
 {
     const qelvan::ResultSet plan = db.execute("EXPLAIN QUERY PLAN " + statement);
     const int detail = plan.columnIndex("detail");
     return int(std::count_if(plan.rows.begin(), plan.rows.end(), [&](const auto& row) {
-        return std::get<std::string>(row[size_t(detail)]).rfind("USE TEMP B-TREE FOR GROUP BY", 0) == 0;
+        return std::get<std::string>(row[size_t(detail)]).rfind(what, 0) == 0;
     }));
+}
+
+int groupBySorts(qelvan::Database& db, const std::string& statement)
+{
+    return sorts(db, statement);
 }
 
 // The lines are summed by product without sorting them: the engine's GROUP
 // BY sorted every line of a year (spilling to temporary files past its
-// cache), then the products again for the name join. Only the products are
-// sorted now, and 全部公司's pieces sort nothing.
+// cache), then the products again for the name join. One company's summary
+// sorts nothing but its products' codes and names, and gives its rows in
+// their order as the window's own text does; 全部公司's pieces sort nothing.
 TEST(SummaryShapes, TheLinesAreNeverSortedOnlyTheProducts)
 {
     qelvan::test::Folder folder;
@@ -403,16 +418,29 @@ TEST(SummaryShapes, TheLinesAreNeverSortedOnlyTheProducts)
         {QStringLiteral("135021030000"), QStringLiteral("LNK1")},
         {QStringLiteral("135021000000"), QStringLiteral("LNK1")},
     };
+    size_t mostRows = 0;
     for (const auto& company : companies) {
         SCOPED_TRACE(company.code.toStdString());
-        EXPECT_EQ(groupBySorts(*db, qelvan::sales::summaryStatement(company.code, company.link, day, day,
-                                                                    qelvan::SqlDialect::Embedded)
-                                        .toStdString()),
-                  1);
+        const std::string shape =
+            qelvan::sales::summaryStatement(company.code, company.link, day, day, qelvan::SqlDialect::Embedded)
+                .toStdString();
+        EXPECT_EQ(sorts(*db, shape, "USE TEMP B-TREE"), 0);
+        const auto codesAndNames = [&](const std::string& statement) {
+            const auto text = [](const qelvan::Cell& cell) {
+                const auto* chars = std::get_if<std::string>(&cell);
+                return chars ? *chars : std::string(cell.index() == 0 ? "NULL" : "?");
+            };
+            std::vector<std::pair<std::string, std::string>> rows;
+            for (const auto& row : db->execute(statement).rows)
+                rows.emplace_back(text(row[0]), text(row[6]));
+            return rows;
+        };
+        const auto own =
+            codesAndNames(qelvan::sales::summaryStatement(company.code, company.link, day, day).toStdString());
+        mostRows = std::max(mostRows, own.size());
+        EXPECT_EQ(codesAndNames(shape), own);
     }
-    EXPECT_EQ(
-        groupBySorts(*db, qelvan::sales::summaryStatement(companies, day, day, qelvan::SqlDialect::Embedded).toStdString()),
-        1);
+    EXPECT_GE(mostRows, 3u);   // an order to keep
     const qelvan::GatheredStatement gathered =
         qelvan::sales::gatheredSummary(companies, day, day, qelvan::SqlDialect::Embedded);
     ASSERT_EQ(gathered.pieces.size(), 3u);
