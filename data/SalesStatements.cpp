@@ -103,11 +103,10 @@ QString ownCompanyListStatement(const QString& companyCode)
 Capabilities Capabilities::of(SqlDialect dialect)
 {
     // The bundled backends group where the lines are; a host's own database
-    // is sent every statement as the window writes it. The embedded engine's
-    // planner joins names best to totals it has built once, and sums lines
-    // by product fastest without its sort.
+    // is sent every statement as the window writes it. The embedded engine
+    // sums lines by product fastest without its sort.
     const bool embedded = dialect == SqlDialect::Embedded;
-    return {dialect != SqlDialect::Oracle, embedded, embedded ? 10 : 0, embedded, embedded};
+    return {dialect != SqlDialect::Oracle, embedded ? 10 : 0, embedded, embedded};
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end)
@@ -172,29 +171,31 @@ const QLatin1String summaryColumns("SELECT A.SPDM00,SUM(A.SL0000) SL0000,SUM(A.J
                                    "B.SPMC00 ");
 
 // The summary over product totals: `relation` names them in a FROM clause
-// (a parenthesised statement, or the gathered pieces' relation), `select` is
-// a statement that gives them.
-QString summaryOver(const QString& relation, const QString& select, const Capabilities& can)
+// (a parenthesised statement, or the gathered pieces' relation).
+QString summaryOver(const QString& relation, const Capabilities& can)
 {
-    if (!can.materializesTotals)
+    if (!can.sumsWithoutSorting)
         return summaryColumns + QLatin1String("FROM ") + relation +
                QLatin1String(" A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
-    // SQLite takes a grouped subquery for a handful of rows and, where
-    // GSTJYGL1 has no index on SPDM00, reads the whole names table once per
-    // product. Here the names are the outer loop, reached through their
-    // index by the grouped codes where there is one and read once where
-    // there is not, and the totals, built once, are found through an index
-    // of their own: never a loop within a loop, whatever the tables hold.
-    return QLatin1String("WITH A AS MATERIALIZED (") + select + QLatin1String(") ") + summaryColumns +
-           QLatin1String("FROM GSTJYGL1 B CROSS JOIN A WHERE A.SPDM00=B.SPDM00 AND B.SPDM00 IN (SELECT SPDM00 FROM A) "
-                         "GROUP BY A.SPDM00,B.SPMC00");
+    // The totals are the outer loop as they come: the names are searched
+    // per row of totals, through their index or an automatic one (the
+    // totals' estimate of their rows makes the engine build it), never read
+    // once a row. The rows of product and name are summed again without
+    // sorting them: SUMS_AGAIN_BY gives a product of one row of totals (one
+    // company's, already exact) its totals as they came, and adds several
+    // (companies, or a name listed more than once) as SUM does. Only the
+    // keys are sorted, for the rows' order.
+    return QLatin1String("SELECT KEY SPDM00,SUM1 SL0000,SUM2 JE0000,SUM3 SE0000, SUM2/NULLIF(SUM1,0) DJIA00,"
+                         "SUM2-SUM3 BHSJE0,KEY2 SPMC00 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(A.SPDM00,B.SPMC00,"
+                         "A.SL0000,A.JE0000,A.SE0000) FROM ") +
+           relation + QLatin1String(" A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00)) ORDER BY KEY,KEY2");
 }
 
 } // namespace
 
 QString summaryOfProductTotals(const QString& productTotals, SqlDialect dialect)
 {
-    return summaryOver(QLatin1Char('(') + productTotals + QLatin1Char(')'), productTotals, Capabilities::of(dialect));
+    return summaryOver(QLatin1Char('(') + productTotals + QLatin1Char(')'), Capabilities::of(dialect));
 }
 
 QString summaryStatement(const QString& companyCode, const QString& link, const QDate& start, const QDate& end,
@@ -203,22 +204,8 @@ QString summaryStatement(const QString& companyCode, const QString& link, const 
     const Capabilities can = Capabilities::of(dialect);
     if (!can.groupsAtSource)
         return summaryStatement(companyCode, link, start, end);
-    const QString totals = productTotalsStatement(QStringList{companyCode}, link, start, end, dialect);
-    if (!can.sumsWithoutSorting)
-        return summaryOfProductTotals(totals, dialect);
-    // The totals of one company, summed without sorting, are the outer loop
-    // as they come: the names are searched per product, through their index
-    // or an automatic one (the totals' estimate of their rows makes the
-    // engine build it). The rows of product and name are summed again
-    // without sorting them (a product has one row of totals, already exact:
-    // SUMS_AGAIN_BY gives a product of one name row its totals as they are,
-    // and adds them as SUM does where a name is listed more than once), and
-    // only the keys are sorted, for the rows' order.
-    return QLatin1String("SELECT KEY SPDM00,SUM1 SL0000,SUM2 JE0000,SUM3 SE0000, SUM2/NULLIF(SUM1,0) DJIA00,"
-                         "SUM2-SUM3 BHSJE0,KEY2 SPMC00 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(A.SPDM00,B.SPMC00,"
-                         "A.SL0000,A.JE0000,A.SE0000) FROM (") +
-           totals +
-           QLatin1String(") A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00)) ORDER BY KEY,KEY2");
+    return summaryOfProductTotals(productTotalsStatement(QStringList{companyCode}, link, start, end, dialect),
+                                  dialect);
 }
 
 namespace {
@@ -387,7 +374,7 @@ GatheredStatement gatheredSummary(const std::vector<Company>& companies, const Q
     const QString pieces =
         QString::fromLatin1(GatheredStatement::piecesName.data(), qsizetype(GatheredStatement::piecesName.size()));
     gathered.outer =
-        summaryOver(pieces, QLatin1String("SELECT * FROM ") + pieces, Capabilities::of(dialect)).toStdString();
+        summaryOver(pieces, Capabilities::of(dialect)).toStdString();
     return gathered;
 }
 

@@ -50,10 +50,6 @@ struct Capabilities {
     /// can be gathered: GatheredStatement). Without it every statement goes
     /// as the window writes it.
     bool groupsAtSource = false;
-    /// Product totals are best built once before the names are joined to
-    /// them: a planner that would otherwise read the names table once per
-    /// product where it has no index on the code.
-    bool materializesTotals = false;
     /// How many links one statement may reach; 0 for no limit. Statements
     /// over more go piece by piece (GatheredStatement).
     int linksPerStatement = 0;

@@ -17,6 +17,8 @@
 #include "SalesStatements.h"
 
 #include "db/DecimalSum.h"
+#include "db/GroupedSums.h"
+#include "db/GroupedSums.h"
 #include "db/OracleDialect.h"
 #include "db/ResultCollector.h"
 #include "db/SqliteHandle.h"
@@ -100,6 +102,7 @@ void measureOuterStep(const std::string& host, const qelvan::GatheredStatement& 
         sqlite3_db_config(c, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         qelvan::db::registerOracleFunctions(c);
         qelvan::db::registerDecimalSum(c);
+        qelvan::db::registerGroupedSums(c);
     };
     const auto fill = [&](sqlite3* c, const std::string& table) {
         qelvan::db::execute(c, "CREATE " + std::string(table.rfind("temp.", 0) == 0 ? "TEMP " : "")

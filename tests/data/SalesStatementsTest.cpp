@@ -175,10 +175,12 @@ TEST(SalesStatements, SeveralCompaniesAreReadOncePerLinkAndView)
                             "SUM(A.JE0000)/NULLIF(SUM(A.SL0000),0) DJIA00,SUM(A.JE0000)-SUM(A.SE0000) BHSJE0,B.SPMC00 ";
     EXPECT_EQ(summaryOfProductTotals(pieces, qelvan::SqlDialect::PostgreSQL),
               columns + "FROM (" + pieces + ") A,GSTJYGL1 B WHERE A.SPDM00=B.SPDM00 GROUP BY A.SPDM00,B.SPMC00");
+    // The embedded engine sums product and name again without its sort,
+    // each product's totals as they came where there is one row of them.
     EXPECT_EQ(summaryOfProductTotals(pieces, qelvan::SqlDialect::Embedded),
-              "WITH A AS MATERIALIZED (" + pieces + ") " + columns +
-                  "FROM GSTJYGL1 B CROSS JOIN A WHERE A.SPDM00=B.SPDM00 AND B.SPDM00 IN (SELECT SPDM00 FROM A) "
-                  "GROUP BY A.SPDM00,B.SPMC00");
+              "SELECT KEY SPDM00,SUM1 SL0000,SUM2 JE0000,SUM3 SE0000, SUM2/NULLIF(SUM1,0) DJIA00,SUM2-SUM3 BHSJE0,"
+              "KEY2 SPMC00 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(A.SPDM00,B.SPMC00,A.SL0000,A.JE0000,A.SE0000) "
+              "FROM (" + pieces + ") A CROSS JOIN GSTJYGL1 B WHERE A.SPDM00=B.SPDM00)) ORDER BY KEY,KEY2");
     auto window = [&](const char* code, const char* link) {
         return summaryStatement(QLatin1String(code), QLatin1String(link), day, day);
     };

@@ -387,9 +387,9 @@ TEST(SummaryShapes, NoTableIsReadOncePerRowOfAnother)
     }
 }
 
-// How often the engine sorts while it runs `statement`: for a GROUP BY, or
-// for any reason.
-int sorts(qelvan::Database& db, const std::string& statement, const char* what = "USE TEMP B-TREE FOR GROUP BY")
+// How often the engine sorts while it runs `statement`: plan lines that
+// start with `what`.
+int sorts(qelvan::Database& db, const std::string& statement, const char* what)
 {
     const qelvan::ResultSet plan = db.execute("EXPLAIN QUERY PLAN " + statement);
     const int detail = plan.columnIndex("detail");
@@ -398,16 +398,11 @@ int sorts(qelvan::Database& db, const std::string& statement, const char* what =
     }));
 }
 
-int groupBySorts(qelvan::Database& db, const std::string& statement)
-{
-    return sorts(db, statement);
-}
-
 // The lines are summed by product without sorting them: the engine's GROUP
 // BY sorted every line of a year (spilling to temporary files past its
-// cache), then the products again for the name join. One company's summary
-// sorts nothing but its products' codes and names, and gives its rows in
-// their order as the window's own text does; 全部公司's pieces sort nothing.
+// cache), then the products again for the name join. No summary sorts more
+// than its products' codes and names, and one company's gives its rows in
+// their order as the window's own text does.
 TEST(SummaryShapes, TheLinesAreNeverSortedOnlyTheProducts)
 {
     qelvan::test::Folder folder;
@@ -445,8 +440,13 @@ TEST(SummaryShapes, TheLinesAreNeverSortedOnlyTheProducts)
         qelvan::sales::gatheredSummary(companies, day, day, qelvan::SqlDialect::Embedded);
     ASSERT_EQ(gathered.pieces.size(), 3u);
     for (const qelvan::LinkPiece& piece : gathered.pieces)
-        EXPECT_EQ(groupBySorts(*db, piece.statement), 0) << piece.statement;
-    EXPECT_EQ(groupBySorts(*db, gathered.asOneStatement()), 1);
+        EXPECT_EQ(sorts(*db, piece.statement, "USE TEMP B-TREE"), 0) << piece.statement;
+    // 全部公司 as one statement, and its gathered pieces summed again.
+    EXPECT_EQ(sorts(*db, gathered.asOneStatement(), "USE TEMP B-TREE"), 0);
+    EXPECT_EQ(
+        sorts(*db, qelvan::sales::summaryStatement(companies, day, day, qelvan::SqlDialect::Embedded).toStdString(),
+              "USE TEMP B-TREE"),
+        0);
 }
 
 } // namespace
