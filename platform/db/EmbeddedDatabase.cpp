@@ -382,8 +382,9 @@ void EmbeddedDatabase::streamGathered(const GatheredStatement& statement, Result
     runOn(db, statement.outer, progress, sink);
 }
 
-// Runs the pieces on threads of their own while the calling thread waits,
-// calling `progress` between short waits. Every piece's rows or none: the
+// Runs the pieces on threads of their own and on the calling thread, which
+// calls `progress` from within its own pieces and, once none is left to
+// take, between short waits for the others. Every piece's rows or none: the
 // first failure, a false from `progress` or its exception stops the other
 // pieces (their connections' progress handlers see the flag within a few
 // thousand instructions) and is thrown once every thread has ended.
@@ -395,15 +396,47 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
     if (pieces.empty())
         return rows;
 
+    // The longest last time first; a piece not run before first of all.
+    const auto keyOf = [&](size_t i) { return pieces[i].link + '\n' + pieces[i].companies; };
+    std::vector<size_t> order(pieces.size());
+    std::vector<double> lastSeconds(pieces.size(), -1);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        order[i] = i;
+        const auto last = m_pieceSeconds.find(keyOf(i));
+        lastSeconds[i] = last == m_pieceSeconds.end() ? 1e9 : last->second;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return lastSeconds[a] != lastSeconds[b] ? lastSeconds[a] > lastSeconds[b] : a < b;
+    });
+    std::vector<double> seconds(pieces.size(), -1);   // this time's, under `mutex`
+
     std::mutex mutex;
     std::condition_variable ended;
-    size_t next = 0;      // the next piece to run, under `mutex`
+    size_t next = 0;      // the next piece to run, of `order`, under `mutex`
     size_t running = 0;   // threads not yet ended, under `mutex`
     std::exception_ptr failure;   // the first piece's that failed, under `mutex`
     std::atomic<bool> stop{false};
+    bool cancelled = false;                // by `progress`, on the calling thread only
+    std::exception_ptr fromProgress;       // `progress`'s, on the calling thread only
     const ProgressCallback goOn = [&stop] { return !stop.load(std::memory_order_relaxed); };
+    // The calling thread's pieces ask the window too.
+    const ProgressCallback goOnAndAsk = [&] {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        if (!progress || !*progress)
+            return true;
+        try {
+            cancelled = !(*progress)();
+        } catch (...) {
+            fromProgress = std::current_exception();
+        }
+        if (cancelled || fromProgress)
+            stop = true;
+        return !stop.load(std::memory_order_relaxed);
+    };
 
-    const auto work = [&] {
+    // Takes pieces until none is left or the gathering stops.
+    const auto work = [&](const ProgressCallback& keepGoing) {
         for (;;) {
             size_t i = 0;
             std::unique_ptr<EmbeddedDatabase> piece;
@@ -411,7 +444,7 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
                 const std::lock_guard<std::mutex> lock(mutex);
                 if (stop || next == pieces.size())
                     break;
-                i = next++;
+                i = order[next++];
                 const auto kept = std::find_if(m_pieceConnections.begin(), m_pieceConnections.end(),
                                                [&](const auto& c) { return c.first == pieces[i].link; });
                 if (kept != m_pieceConnections.end()) {
@@ -420,11 +453,12 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
                 }
             }
             std::exception_ptr error;
+            const auto started = std::chrono::steady_clock::now();
             try {
                 if (!piece)
                     piece = std::make_unique<EmbeddedDatabase>(m_path, true);
                 ResultCollector collector;
-                piece->runStatement(pieces[i].statement, &goOn, collector);
+                piece->runStatement(pieces[i].statement, &keepGoing, collector);
                 rows[i] = collector.take();
                 if (rows[i].columns.size() != statement.columns.size())
                     throw DatabaseError("语句给出 " + std::to_string(rows[i].columns.size()) + " 列，应为 "
@@ -437,6 +471,8 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
                 error = std::current_exception();
             }
             const std::lock_guard<std::mutex> lock(mutex);
+            if (!error && !stop)
+                seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (piece)   // usable after a failure too, as every connection of ours
                 m_pieceConnections.emplace_back(pieces[i].link, std::move(piece));
             if (error) {
@@ -445,13 +481,17 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
                 stop = true;
             }
         }
+    };
+    const auto worker = [&] {
+        work(goOn);
         const std::lock_guard<std::mutex> lock(mutex);
         --running;
         ended.notify_one();
     };
 
+    // The calling thread is one of the cores.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t wanted = std::min<size_t>(cores, pieces.size());
+    const size_t wanted = std::min<size_t>(cores, pieces.size()) - 1;
     std::vector<std::thread> threads;
     struct Join {
         std::vector<std::thread>& threads;
@@ -470,32 +510,23 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
                 const std::lock_guard<std::mutex> lock(mutex);
                 ++running;
             }
-            threads.emplace_back(work);
-        } catch (const std::system_error& e) {
+            threads.emplace_back(worker);
+        } catch (const std::system_error&) {
             const std::lock_guard<std::mutex> lock(mutex);
             --running;
-            if (threads.empty())
-                throw DatabaseError(std::string("无法启动查询线程：") + e.what());
             break;   // fewer threads, the same pieces
         }
     }
 
-    bool cancelled = false;
-    std::exception_ptr fromProgress;
+    work(goOnAndAsk);
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0) {
         ended.wait_for(lock, std::chrono::milliseconds(5));
         if (running == 0 || stop || !progress || !*progress)
             continue;
         lock.unlock();
-        try {
-            cancelled = !(*progress)();
-        } catch (...) {
-            fromProgress = std::current_exception();
-        }
+        goOnAndAsk();
         lock.lock();
-        if (cancelled || fromProgress)
-            stop = true;
     }
     lock.unlock();
     // As many kept as a head office's links usually are: each holds its
@@ -504,6 +535,11 @@ std::vector<ResultSet> EmbeddedDatabase::gatherPieces(const GatheredStatement& s
     if (m_pieceConnections.size() > kept)
         m_pieceConnections.erase(m_pieceConnections.begin(),
                                  m_pieceConnections.end() - std::ptrdiff_t(kept));
+    if (m_pieceSeconds.size() > 4096)   // a head office's pieces are far fewer
+        m_pieceSeconds.clear();
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (seconds[i] >= 0)
+            m_pieceSeconds[keyOf(i)] = seconds[i];
     if (fromProgress)
         std::rethrow_exception(fromProgress);
     if (cancelled)

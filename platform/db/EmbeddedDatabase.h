@@ -6,6 +6,7 @@
 
 #include <qelvan/session.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,6 +81,10 @@ private:
     // next statement's piece of a link finds its file attached and its pages
     // in the connection's cache. Only gatherPieces() touches them.
     std::vector<std::pair<std::string, std::unique_ptr<EmbeddedDatabase>>> m_pieceConnections;
+    // How long each piece (by link and companies) took the last time it ran,
+    // in seconds: the longest start first, so that no core is left with a
+    // long piece when the others have none. Only gatherPieces() touches it.
+    std::map<std::string, double> m_pieceSeconds;
 };
 
 } // namespace qelvan::db
