@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace qelvan::db {
@@ -576,55 +578,15 @@ void result(sqlite3_context* ctx)
     setResult(ctx, state(ctx, false));
 }
 
-// SUM_AGAIN's state over a sum's state `S`: the one number seen so far,
-// kept as it came, until a second value makes it a sum like SUM's. Zeroed
-// by SQLite like SUM's.
-template <class S>
-struct Again {
-    int firstType;   // SQLITE_INTEGER or SQLITE_FLOAT once one number is in; 0 before
-    sqlite3_int64 whole;
-    double real;
-    bool many;
-    S sum;
+// SUM_AGAIN's state: ExactSumAgain, made in SQLite's zeroed context by the
+// first value that is not NULL and destroyed by the result, which SQLite
+// calls once for every context it made, whatever ends the statement.
+struct AgainState {
+    bool made;
+    alignas(ExactSumAgain) unsigned char sum[sizeof(ExactSumAgain)];
+
+    ExactSumAgain& again() { return *std::launder(reinterpret_cast<ExactSumAgain*>(sum)); }
 };
-using AgainState = Again<SumState>;
-
-// Adds a value that is not NULL to `a`, an Again or what has its members.
-template <class A>
-void addAgain(A& a, sqlite3_value* value)
-{
-    const int type = sqlite3_value_type(value);
-    if (!a.many && !a.firstType && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
-        a.firstType = type;
-        if (type == SQLITE_INTEGER)
-            a.whole = sqlite3_value_int64(value);
-        else
-            a.real = sqlite3_value_double(value);
-        return;
-    }
-    if (!a.many) {
-        a.many = true;
-        a.sum.values += a.firstType ? 1 : 0;
-        if (a.firstType == SQLITE_INTEGER)
-            addWhole(a.sum, a.whole, false);
-        else if (a.firstType == SQLITE_FLOAT)
-            addReal(a.sum, a.real, false);
-        a.firstType = 0;
-    }
-    add(a.sum, value, false);
-}
-
-template <class A>
-void setAgainResult(sqlite3_context* ctx, const A* a)
-{
-    // SQLite holds no NaN (it stores NULL instead): a double is a number.
-    if (a && a->firstType == SQLITE_INTEGER)
-        sqlite3_result_int64(ctx, a->whole);
-    else if (a && a->firstType == SQLITE_FLOAT)
-        sqlite3_result_double(ctx, a->real == 0 ? 0.0 : a->real);   // no -0, as SUM
-    else
-        setResult(ctx, a ? &a->sum : static_cast<const decltype(A::sum)*>(nullptr));
-}
 
 void againStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -635,12 +597,27 @@ void againStep(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    addAgain(*a, argv[0]);
+    if (!a->made) {
+        new (a->sum) ExactSumAgain;
+        a->made = true;
+    }
+    try {
+        a->again().add(argv[0]);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
 }
 
 void againResult(sqlite3_context* ctx)
 {
-    setAgainResult(ctx, static_cast<const AgainState*>(sqlite3_aggregate_context(ctx, 0)));
+    auto* a = static_cast<AgainState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!a || !a->made) {
+        setResult(ctx, static_cast<const SumState*>(nullptr));
+        return;
+    }
+    a->again().setResult(ctx);
+    a->again().~ExactSumAgain();
+    a->made = false;
 }
 
 } // namespace

@@ -255,7 +255,6 @@ public:
             m_home->keep(std::move(self));
     }
 
-    int keyCount() const { return m_keys; }
     Sum* sumsOf(size_t group) const
     {
         return reinterpret_cast<Sum*>(m_blocks[group / kBlock].get()) + (group % kBlock) * size_t(m_sums);
