@@ -114,7 +114,8 @@ public:
     void add(sqlite3_value* value);
     /// SUM_AGAIN's result for what was added.
     void setResult(sqlite3_context* context) const;
-    /// Destroying it frees nothing (nor ever more than one value was added).
+    /// True while it holds no more than the one value it kept: destroying
+    /// it frees nothing.
     bool holdsNothingElsewhere() const noexcept { return !m_many; }
 
 private:
