@@ -64,26 +64,28 @@ SumOutcome sumOf(const std::vector<const char*>& lines)
     qelvan::test::writeDatabase(folder.file("t.db"), sql);
     auto db = qelvan::openEmbeddedDatabase(folder.file("t.db"), true);
     const SumOutcome sum = outcomeOf(*db, "SELECT SUM(V) FROM T");
-    const SumOutcome byKey = outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_BY(1,V) FROM T))");
-    EXPECT_EQ(byKey.cell, sum.cell) << "SUMS_BY";
-    EXPECT_EQ(byKey.error, sum.error) << "SUMS_BY";
+    struct Alike {
+        const char* what;
+        const char* statement;
+        bool lines;   // sums the lines again (a single line would only pass through)
+    };
     // The summary's totals summed again after the name join: the exact sum
     // alone comes back as it is, and several values add as SUM adds them.
-    const SumOutcome again = outcomeOf(*db, "SELECT SUM_AGAIN(S) FROM (SELECT SUM(V) S FROM T)");
-    EXPECT_EQ(again.cell, sum.cell) << "SUM_AGAIN of the sum";
-    EXPECT_EQ(again.error, sum.error) << "SUM_AGAIN of the sum";
-    const SumOutcome againByKeys =
-        outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(1,2,S) FROM (SELECT SUM(V) S FROM T)))");
-    EXPECT_EQ(againByKeys.cell, sum.cell) << "SUMS_AGAIN_BY of the sum";
-    EXPECT_EQ(againByKeys.error, sum.error) << "SUMS_AGAIN_BY of the sum";
-    if (lines.size() != 1) {
-        const SumOutcome lineByLine = outcomeOf(*db, "SELECT SUM_AGAIN(V) FROM T");
-        EXPECT_EQ(lineByLine.cell, sum.cell) << "SUM_AGAIN of the lines";
-        EXPECT_EQ(lineByLine.error, sum.error) << "SUM_AGAIN of the lines";
-        const SumOutcome byKeys =
-            outcomeOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY('P',NULL,V) FROM T))");
-        EXPECT_EQ(byKeys.cell, sum.cell) << "SUMS_AGAIN_BY of the lines";
-        EXPECT_EQ(byKeys.error, sum.error) << "SUMS_AGAIN_BY of the lines";
+    const Alike alike[] = {
+        {"SUMS_BY", "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_BY(1,V) FROM T))", false},
+        {"SUM_AGAIN of the sum", "SELECT SUM_AGAIN(S) FROM (SELECT SUM(V) S FROM T)", false},
+        {"SUMS_AGAIN_BY of the sum",
+         "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY(1,2,S) FROM (SELECT SUM(V) S FROM T)))", false},
+        {"SUM_AGAIN of the lines", "SELECT SUM_AGAIN(V) FROM T", true},
+        {"SUMS_AGAIN_BY of the lines", "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_AGAIN_BY('P',NULL,V) FROM T))",
+         true},
+    };
+    for (const Alike& a : alike) {
+        if (a.lines && lines.size() == 1)
+            continue;
+        const SumOutcome outcome = outcomeOf(*db, a.statement);
+        EXPECT_EQ(outcome.cell, sum.cell) << a.what;
+        EXPECT_EQ(outcome.error, sum.error) << a.what;
     }
     return sum;
 }

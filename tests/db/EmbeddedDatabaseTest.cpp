@@ -21,17 +21,8 @@ namespace {
 using qelvan::Cell;
 using qelvan::ColumnType;
 using qelvan::DatabaseError;
+using qelvan::test::errorOf;
 using qelvan::test::writeDatabase;
-
-std::string errorOf(qelvan::Database& db, const std::string& statement)
-{
-    try {
-        db.execute(statement);
-    } catch (const DatabaseError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 std::int64_t single(qelvan::Database& db, const std::string& statement)
 {

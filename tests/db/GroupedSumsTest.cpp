@@ -14,7 +14,7 @@
 
 namespace {
 
-using qelvan::DatabaseError;
+using qelvan::test::errorOf;
 using qelvan::test::writeDatabase;
 
 std::string text(const qelvan::Cell& cell)
@@ -30,30 +30,26 @@ std::string text(const qelvan::Cell& cell)
     return "NULL";
 }
 
-// Each row as "type:value|...", sorted; the statement gives every value
-// after its typeof().
-std::vector<std::string> rowsOf(qelvan::Database& db, const std::string& statement)
+// The rows of `statement` in the order it gives them, each as
+// "type:value|..."; the statement gives every value after its typeof().
+std::vector<std::string> orderedRowsOf(qelvan::Database& db, const std::string& statement)
 {
     std::vector<std::string> rows;
     for (const auto& row : db.execute(statement).rows) {
         std::string line;
-        for (size_t c = 0; c + 1 < row.size(); c += 2) {
+        for (size_t c = 0; c + 1 < row.size(); c += 2)
             line += text(row[c]) + ":" + text(row[c + 1]) + "|";
-        }
         rows.push_back(line);
     }
-    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-std::string failureOf(qelvan::Database& db, const std::string& statement)
+// The same rows, sorted.
+std::vector<std::string> rowsOf(qelvan::Database& db, const std::string& statement)
 {
-    try {
-        db.execute(statement);
-    } catch (const DatabaseError& e) {
-        return e.what();
-    }
-    return "ran";
+    std::vector<std::string> rows = orderedRowsOf(db, statement);
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 // Keys of every kind GROUP BY tells apart (case, a number against its text,
@@ -87,7 +83,7 @@ TEST(GroupedSums, GroupAsGroupByWithSumDoes)
               std::vector<std::string>{"null:NULL|"});
     EXPECT_TRUE(db->execute("SELECT * FROM GROUPED_SUMS((SELECT SUMS_BY(K,X) FROM T WHERE 0))").rows.empty());
     // SUM's own failures, as SUM says them.
-    EXPECT_NE(failureOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_BY(K,X+X) FROM T))").find("integer overflow"),
+    EXPECT_NE(errorOf(*db, "SELECT SUM1 FROM GROUPED_SUMS((SELECT SUMS_BY(K,X+X) FROM T))").find("integer overflow"),
               std::string::npos);
 }
 
@@ -102,30 +98,17 @@ TEST(GroupedSums, RefusesWhatSumsByDidNotMake)
                                   "SELECT * FROM GROUPED_SUMS((SELECT MAX(X) FROM T))",
                                   "SELECT * FROM GROUPED_SUMS((SELECT SUMS_BY(K,X) FROM T) || '')"}) {
         SCOPED_TRACE(statement);
-        EXPECT_NE(failureOf(*db, statement).find("GROUPED_SUMS 的参数只能是 SUMS_BY(...) 或 SUMS_AGAIN_BY(...) 的结果"),
+        EXPECT_NE(errorOf(*db, statement).find("GROUPED_SUMS 的参数只能是 SUMS_BY(...) 或 SUMS_AGAIN_BY(...) 的结果"),
                   std::string::npos);
     }
     for (const char* statement : {"SELECT SUMS_BY(K) FROM T", "SELECT SUMS_BY(K,1,2,3,4,5,6,7,8,9) FROM T"}) {
         SCOPED_TRACE(statement);
-        EXPECT_NE(failureOf(*db, statement).find("SUMS_BY 的参数应为一个键和 1 到 8 个数值"), std::string::npos);
+        EXPECT_NE(errorOf(*db, statement).find("SUMS_BY 的参数应为一个键和 1 到 8 个数值"), std::string::npos);
     }
     for (const char* statement : {"SELECT SUMS_AGAIN_BY(K,K) FROM T", "SELECT SUMS_AGAIN_BY(K,K,1,2,3,4,5,6,7,8,9) FROM T"}) {
         SCOPED_TRACE(statement);
-        EXPECT_NE(failureOf(*db, statement).find("SUMS_AGAIN_BY 的参数应为两个键和 1 到 8 个数值"), std::string::npos);
+        EXPECT_NE(errorOf(*db, statement).find("SUMS_AGAIN_BY 的参数应为两个键和 1 到 8 个数值"), std::string::npos);
     }
-}
-
-// The rows of `statement` in the order it gives them, each as "type:value|...".
-std::vector<std::string> orderedRowsOf(qelvan::Database& db, const std::string& statement)
-{
-    std::vector<std::string> rows;
-    for (const auto& row : db.execute(statement).rows) {
-        std::string line;
-        for (size_t c = 0; c + 1 < row.size(); c += 2)
-            line += text(row[c]) + ":" + text(row[c + 1]) + "|";
-        rows.push_back(line);
-    }
-    return rows;
 }
 
 // Pairs of keys as GROUP BY groups and ORDER BY orders them, summed again

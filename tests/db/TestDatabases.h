@@ -4,6 +4,8 @@
 
 #include "db/OracleDialect.h"
 
+#include <qelvan/session.h>
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -34,6 +36,17 @@ inline void writeDatabase(const std::string& file, const std::string& sql)
         sqlite3_free(error);
         throw std::runtime_error(message);
     }
+}
+
+/// What `statement` fails with on `db`, or "no error" where it runs.
+inline std::string errorOf(Database& db, const std::string& statement)
+{
+    try {
+        db.execute(statement);
+    } catch (const DatabaseError& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 /// A temporary folder that holds a test's database files.
